@@ -1,0 +1,30 @@
+// The keyboard singleton: Qt key codes and text to injected keyboard events.
+#pragma once
+
+#include "Vel_ToolkitExport.h"
+
+#include <QString>
+#include <Qt>
+
+#include <boost/function.hpp>
+
+class VEL_EXPORT Vel_KeyboardDevice {
+public:
+    static Vel_KeyboardDevice& keyboard();
+
+    // Key-down of `key`; `keypad` selects the keypad keys and makes Return the extended one.
+    bool press(Qt::Key key, bool keypad, bool capsLockToggled);
+    // Key-up of `key`; never sends Shift.
+    bool release(Qt::Key key, bool keypad, bool capsLockToggled);
+    // Presses and releases every character; upper-case letters go out between Caps Lock taps.
+    // `callback` (may be empty) runs once after each character whose events were sent.
+    bool type(const QString& text, bool keypad, boost::function<void()> callback);
+
+    Vel_KeyboardDevice& operator=(const Vel_KeyboardDevice&) = default;
+
+private:
+    Vel_KeyboardDevice() = default;
+    static bool sendKeyboardInput(unsigned short virtualKey, unsigned long flags);
+    static bool sendUnicodeInput(unsigned short codeUnit, bool keyUp);
+    bool tapCapsLock();
+};

@@ -1,0 +1,43 @@
+// A backend that keeps every record in order and can refuse chosen ones: for exact-event tests.
+#pragma once
+
+#include "Vel_InputBackend.h"
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace Vel_Platform {
+
+class VEL_PLATFORM_EXPORT Vel_RecordingBackend : public Vel_InputBackend {
+public:
+    using Observer = std::function<void(const INPUT& record, bool accepted)>;
+
+    bool inject(const INPUT& record) override;
+    int systemMetric(int index) override;
+
+    // Accepted records, in order.
+    std::vector<INPUT> records() const;
+    void clear();
+    void setScreenSize(int width, int height);
+    // Refuses the n-th record offered from now on (1-based); 0 refuses none.
+    void refuseRecord(int n);
+    // Refuses every record from now on (or accepts again).
+    void refuseAll(bool refuse);
+    // Records offered since the last clear(), refused ones included.
+    int offeredCount() const;
+    // Called after every record with whether it was accepted (from the injecting thread).
+    void setObserver(Observer observer);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<INPUT> records_;
+    int width_ = 1920;
+    int height_ = 1080;
+    int offered_ = 0;
+    int refuseAt_ = 0;
+    bool refuseAll_ = false;
+    Observer observer_;
+};
+
+} // namespace Vel_Platform
