@@ -1,0 +1,14 @@
+// End-to-end helpers: bring a window to the front of a display without a window manager, and
+// wait for what the application shows with a bound instead of a hang.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// Processes events until `condition` holds or `timeoutMs` has passed; true when it held.
+bool vel_waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Shows `window`, gives it the keyboard focus and waits until it is the active window.
+bool vel_showAndActivate(QWidget* window, int timeoutMs = 5000);
