@@ -1,6 +1,8 @@
-// Test main: a QApplication for every test binary; on a real display a failing test leaves a
-// screenshot of the screen in $VEL_SCREENSHOT_DIR.
+// Test main: the host's application object for every test binary; on a real display a failing
+// test leaves a screenshot of the screen in $VEL_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
+
+#include "Rox_Application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +30,7 @@ class ScreenshotOnFailure : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    Rox_Application app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ScreenshotOnFailure);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,37 @@
+// Turns a hierarchy name into a point of interest: the widget, menu item or tree expander it
+// names and the point a pointer operation should aim at.
+#pragma once
+
+#include "RoxCoreExport.h"
+#include "Rox_PointOfInterest.h"
+
+#include <QString>
+#include <QWidget>
+
+// A hierarchy name is made of nodes separated by ".". Each node is searched breadth-first
+// from the object the node before matched, that object itself first, so a node may name an
+// object at any depth below it. A node is:
+//  - an object name (exact, case-sensitive);
+//  - 'Text', naming a QAbstractButton by its text, a single leading "&" left out;
+//  - on a QMenuBar or QMenu, an action's object name or its text without the mnemonic "&";
+//    a node after an action is searched in that action's sub-menu;
+//  - on a Rox_TreeWidget, nodeExpander(PATH): the expander arrow of the item that
+//    Rox_TreeWidget::findItemByPath finds for PATH split on "." (always the last node; PATH
+//    may hold "." and ")").
+// The point is the centre of the widget or of the action, or the arrow of the item, in global
+// screen pixels. Hidden widgets are found too, exactly as visible ones: whether a target may
+// be used is its caller's decision. Hidden actions, and expanders that are not on screen
+// (item under a collapsed parent, scrolled away, no indicator), have no point and never
+// match. A name that is empty, holds an empty node ("a..b", ".x", "x.") or matches nothing
+// gives the empty value.
+class ROXCORE_EXPORT Rox_IPointOfInterestFinder {
+public:
+    Rox_IPointOfInterestFinder() = delete;
+
+    // Searches from `start` (which the first node may name itself); empty when start is null.
+    static Rox_PointOfInterest findPoiFromWidget(const QString& name, QWidget* start);
+
+    // Searches from each of QApplication::topLevelWidgets() in that order; the first
+    // complete match wins, a partial match in one window goes on to the next.
+    static Rox_PointOfInterest findPoiFromTopLevel(const QString& name);
+};
