@@ -1,0 +1,95 @@
+// The exported key functions: their records and their settles, counted in yields.
+#include "Vel_ToolkitTestSupport.h"
+
+#include "Vel_KeyOperations.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Vel_Platform::INPUT;
+
+const unsigned short VK_RETURN = 0x0D;
+const unsigned short VK_DELETE = 0x2E;
+const unsigned short VK_CAPITAL = 0x14;
+
+class KeyOperations : public testing::Test {
+protected:
+    Vel_RecordingSession session;
+    Vel_YieldCounter yields;
+};
+
+TEST_F(KeyOperations, PressAndReleaseEachSettleOnce) {
+    EXPECT_TRUE(Vel_Toolkit::keyPress(Qt::Key_Return, false));
+    EXPECT_EQ(yields.count(), 101u);
+    EXPECT_TRUE(Vel_Toolkit::keyRelease(Qt::Key_Return, false));
+    EXPECT_EQ(yields.count(), 202u);
+    const std::vector<INPUT> separate = session.records();
+    EXPECT_EQ(separate, vel_tap(VK_RETURN));
+
+    session.clear();
+    yields.reset();
+    EXPECT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, false));
+    EXPECT_EQ(session.records(), separate) << "the same events as a press and a release";
+    EXPECT_EQ(yields.count(), 101u) << "but one settle after both";
+}
+
+TEST_F(KeyOperations, KeypadReturnIsTheExtendedKey) {
+    EXPECT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, true));
+    EXPECT_EQ(session.records(),
+              (std::vector<INPUT>{vel_keyRecord(VK_RETURN, 1), vel_keyRecord(VK_RETURN, 3)}));
+}
+
+TEST_F(KeyOperations, AFailedPressSendsNoReleaseButStillSettles) {
+    session.backend().refuseRecord(1);
+    EXPECT_FALSE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, false));
+    EXPECT_TRUE(session.records().empty());
+    EXPECT_EQ(session.backend().offeredCount(), 1) << "no release offered after the refusal";
+    EXPECT_EQ(yields.count(), 101u);
+    EXPECT_EQ(session.reports().size(), 1u);
+}
+
+TEST_F(KeyOperations, AFailedReleaseIsReportedAsFailure) {
+    session.backend().refuseRecord(2);
+    EXPECT_FALSE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, false));
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_down(VK_RETURN)}));
+    EXPECT_EQ(yields.count(), 101u);
+}
+
+TEST_F(KeyOperations, DeleteOfZeroOrLessDoesNothing) {
+    for (int count : {0, -3}) {
+        EXPECT_TRUE(Vel_Toolkit::keyDelete(count)) << count;
+        EXPECT_TRUE(session.records().empty()) << count;
+        EXPECT_EQ(yields.count(), 0u) << count;
+    }
+}
+
+TEST_F(KeyOperations, DeleteOfThreeSettlesAfterEachKey) {
+    EXPECT_TRUE(Vel_Toolkit::keyDelete(3));
+    EXPECT_EQ(session.records(),
+              vel_join({vel_tap(VK_DELETE), vel_tap(VK_DELETE), vel_tap(VK_DELETE)}));
+    EXPECT_EQ(yields.count(), 303u);
+}
+
+TEST_F(KeyOperations, DeleteStopsSendingAfterARefusalButSettlesEveryRepetition) {
+    // The refused record is the first repetition's release.
+    session.backend().refuseRecord(2);
+    EXPECT_FALSE(Vel_Toolkit::keyDelete(3));
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_down(VK_DELETE)}));
+    EXPECT_EQ(session.backend().offeredCount(), 2);
+    EXPECT_EQ(yields.count(), 303u);
+}
+
+TEST_F(KeyOperations, TypeSettlesAfterEachCharacterAndNotAgain) {
+    EXPECT_TRUE(Vel_Toolkit::keyType("aB", false));
+    EXPECT_EQ(session.records(),
+              vel_join({vel_tap('A'), vel_tap(VK_CAPITAL), vel_tap('B'), vel_tap(VK_CAPITAL)}));
+    EXPECT_EQ(yields.count(), 202u);
+
+    session.clear();
+    yields.reset();
+    EXPECT_TRUE(Vel_Toolkit::keyType("", false));
+    EXPECT_EQ(yields.count(), 0u);
+}
+
+} // namespace

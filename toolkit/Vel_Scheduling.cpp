@@ -1,0 +1,125 @@
+#include "Vel_Scheduling.h"
+#include "Vel_Settle.h"
+
+#include "Mv_ConnectionDict.h"
+#include "Mv_ConnectionEnvironment.h"
+#include "Mv_ConnectionToModel.h"
+#include "Mve_SimpleValue.h"
+#include "Mvt_SimpleValue.h"
+#include "TaskScheduler.h"
+
+#include <QCursor>
+#include <QString>
+
+#include <cstdlib>
+
+#include <memory>
+
+namespace {
+
+const char* const kSlowdownConnection = "Vel_TestOptions.slowdownTests";
+const char* const kAutomationTaskConnection = "AutomationTaskName";
+
+using BoolConnection = Mv_ConnectionToModel<Mvt_SimpleValue<bool>>;
+using TextConnection = Mv_ConnectionToModel<Mvt_SimpleValue<QString>>;
+
+// The option lives exactly as long as the library: published at load, withdrawn at unload.
+struct SlowdownOption {
+    Mve_SimpleValue<bool> model{false, false};
+    SlowdownOption() {
+        model.SetConnectionName(kSlowdownConnection);
+        model.Publish(Mv_ConnectionDict::Singleton());
+    }
+};
+SlowdownOption slowdownOption;
+
+BoolConnection& slowdownReader() {
+    static const std::unique_ptr<BoolConnection> reader = [] {
+        auto connection = std::make_unique<BoolConnection>();
+        connection->SetConnectionName(kSlowdownConnection);
+        connection->connect(Mv_ConnectionEnvironment::blankEnvironment());
+        return connection;
+    }();
+    return *reader;
+}
+
+void yieldOnce() { TaskScheduler::instance()->yieldToScheduler(); }
+
+// Yields until `shortCount` passes are done while the flag is off, else `longCount` passes.
+void yieldLoop(int longCount, bool rereadEachPass) {
+    bool slow = Vel_Toolkit::isSlowdownFlagOn();
+    for (int counter = 0;;) {
+        yieldOnce();
+        if (rereadEachPass)
+            slow = Vel_Toolkit::isSlowdownFlagOn();
+        if (!slow && counter >= 100)
+            return;
+        if (++counter == longCount)
+            return;
+    }
+}
+
+QString automationTaskName() {
+    TextConnection connection;
+    connection.SetConnectionName(kAutomationTaskConnection);
+    connection.connect(Mv_ConnectionEnvironment::blankEnvironment());
+    QString name;
+    if (connection.isConnectedToModel())
+        connection.SendMessageToModel(Mvt_SimpleValue<QString>::MsgGet(&name), false);
+    return name;
+}
+
+bool cursorNear(const QPoint& target) {
+    const QPoint cursor = QCursor::pos();
+    return std::abs(cursor.x() - target.x()) <= 1 && std::abs(cursor.y() - target.y()) <= 1;
+}
+
+} // namespace
+
+namespace Vel_Toolkit {
+
+void yieldToTaskScheduler(int count) {
+    for (int i = 0; i < count; ++i)
+        yieldOnce();
+}
+
+bool isSlowdownFlagOn() {
+    BoolConnection& reader = slowdownReader();
+    if (!reader.isConnectedToModel())
+        return false;
+    bool value = false;
+    reader.SendMessageToModel(Mvt_SimpleValue<bool>::MsgGet(&value), true);
+    return value;
+}
+
+void resumeTestingTask() {
+    const QString name = automationTaskName();
+    if (name.isEmpty())
+        return;
+    TaskSchedulerTask* task = TaskScheduler::instance()->findTaskByName(name.toLatin1().constData());
+    if (task && !task->isReady())
+        task->setReady(true);
+}
+
+namespace Detail {
+
+void settle() { yieldLoop(2000, false); }
+
+void longSettle() { yieldLoop(50000, false); }
+
+void settleRereadingFlag() { yieldLoop(2000, true); }
+
+void pointerWait(const QPoint& target, int maxPasses, bool rereadEachPass) {
+    bool slow = isSlowdownFlagOn();
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        // Yield first: the application gets at least one round to see the motion.
+        yieldOnce();
+        if (rereadEachPass)
+            slow = isSlowdownFlagOn();
+        if (!slow && cursorNear(target))
+            return;
+    }
+}
+
+} // namespace Detail
+} // namespace Vel_Toolkit
