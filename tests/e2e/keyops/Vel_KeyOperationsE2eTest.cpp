@@ -1,0 +1,100 @@
+// The key functions in the sample application's automation task, against a real X server.
+#include "Vel_E2eSupport.h"
+
+#include "Vel_Accelerators.h"
+#include "Vel_KeyOperations.h"
+#include "Vel_SampleHost.h"
+#include "Vel_SampleMainWindow.h"
+#include "Vel_Scheduling.h"
+#include "Vel_Settle.h"
+
+#include "Mv_ConnectionEnvironment.h"
+#include "Mv_ConnectionToModel.h"
+#include "TaskScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include <memory>
+
+namespace {
+
+class KeyOperationsE2e : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<Vel_SampleMainWindow>();
+        ASSERT_TRUE(vel_showAndActivate(window.get()));
+        window->nameEdit()->setFocus();
+        ASSERT_TRUE(vel_waitUntil([this] { return window->nameEdit()->hasFocus(); }));
+    }
+
+    // Runs `body` as the automation task; fails the test when it overruns.
+    void inAutomationTask(const std::function<void()>& body) {
+        const int result = host.runAutomation(
+            [&] {
+                body();
+                return 0;
+            },
+            60000);
+        ASSERT_EQ(result, 0) << "the automation task did not finish";
+    }
+
+    Vel_SampleHost host;
+    std::unique_ptr<Vel_SampleMainWindow> window;
+};
+
+TEST_F(KeyOperationsE2e, CtrlSmallSTriggersTheCtrlSAction) {
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyAccel("Ctrl+s")); });
+    EXPECT_EQ(window->events(), QStringList{"triggered:Save"});
+}
+
+TEST_F(KeyOperationsE2e, CtrlCapitalSIsCapsLockNotShiftSoItAlsoTriggersCtrlS) {
+    // Caps Lock taps bracket the S; Qt reports Ctrl+S (no Shift), so the Ctrl+Shift+S action
+    // stays untouched.
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyAccel("Ctrl+S")); });
+    EXPECT_EQ(window->events(), QStringList{"triggered:Save"});
+}
+
+TEST_F(KeyOperationsE2e, ShiftCtrlSTriggersSaveAs) {
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyAccel("Shift+Ctrl+s")); });
+    EXPECT_EQ(window->events(), QStringList{"triggered:SaveAs"});
+}
+
+TEST_F(KeyOperationsE2e, TypedMixedTextLandsExactly) {
+    const QString text = QString::fromUtf8("Mixed CASE text, digits 0123 & symbols {}[]|~ über €");
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyType(text, false)); });
+    // keyType settles after each character, so the text is complete when it returns.
+    EXPECT_EQ(window->nameEdit()->text().toStdString(), text.toStdString());
+}
+
+TEST_F(KeyOperationsE2e, DeleteRemovesCharactersAfterTheCursor) {
+    window->nameEdit()->setText("abcdefg");
+    window->nameEdit()->setCursorPosition(2);
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyDelete(3)); });
+    EXPECT_EQ(window->nameEdit()->text(), "abfg");
+}
+
+TEST_F(KeyOperationsE2e, ReturnFiresTheDefaultButton) {
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, false)); });
+    EXPECT_EQ(window->events(), QStringList{"clicked:OkButton"});
+}
+
+TEST_F(KeyOperationsE2e, WithTheSlowdownOptionASettleTakes2000Yields) {
+    Mv_ConnectionToModel<Mvt_SimpleValue<bool>> driver;
+    driver.SetConnectionName("Vel_TestOptions.slowdownTests");
+    driver.connect(Mv_ConnectionEnvironment::blankEnvironment());
+    ASSERT_TRUE(driver.isConnectedToModel());
+    driver.SendMessageToModel(Mvt_SimpleValue<bool>::MsgSet(true), true);
+    quint64 yields = 0;
+    inAutomationTask([&] {
+        const quint64 before = TaskScheduler::instance()->yieldCallCount();
+        EXPECT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_End, false));
+        yields = TaskScheduler::instance()->yieldCallCount() - before;
+    });
+    driver.SendMessageToModel(Mvt_SimpleValue<bool>::MsgSet(false), true);
+    EXPECT_EQ(yields, 2000u);
+    EXPECT_FALSE(Vel_Toolkit::isSlowdownFlagOn());
+}
+
+} // namespace
