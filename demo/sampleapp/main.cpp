@@ -1,11 +1,15 @@
 // vel_sample_app: the sample host application with a short automation scenario that types into
 // its line edit through the toolkit and quits; exit code 0 when the text arrived exactly.
+// With --yield-cost N the scenario instead yields N times and prints the cost of one yield.
 #include "Vel_KeyOperations.h"
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
 
 #include "Rox_Application.h"
 
+#include "TaskScheduler.h"
+
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -16,6 +20,20 @@ int main(int argc, char** argv) {
     app.setMainWindow(&window);
     window.show();
     Vel_SampleHost host;
+    const int yieldIndex = app.arguments().indexOf("--yield-cost");
+    if (yieldIndex > 0) {
+        const int count = app.arguments().value(yieldIndex + 1).toInt();
+        host.startAutomation([count] {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < count; ++i)
+                TaskScheduler::instance()->yieldToScheduler();
+            printf("%d yields on the idle sample application: %.2f us per yield\n", count,
+                   clock.nsecsElapsed() / 1000.0 / qMax(count, 1));
+            return 0;
+        });
+        return app.exec();
+    }
     host.startAutomation([&window] {
         window.activateWindow();
         window.nameEdit()->setFocus();
