@@ -1,0 +1,192 @@
+// Mouse device: one record per SendInput call; walks pace themselves through the caller's callable.
+#include "Vel_MouseDevice.h"
+
+#include "Vel_InputRecords.h"
+
+#include <Bim_Assert.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+const char* const kReportFile = "Vel_MouseDevice";
+
+// Line numbers of the reports, as the host's logs have always shown them.
+constexpr int kPressInvalidButtonLine = 68;
+constexpr int kPressSendFailedLine = 80;
+constexpr int kReleaseInvalidButtonLine = 156;
+constexpr int kReleaseSendFailedLine = 168;
+constexpr int kMoveSendFailedLine = 249;
+
+constexpr unsigned kAbsoluteMoveFlags = Vel_Platform::VEL_MOUSEEVENTF_MOVE |
+                                        Vel_Platform::VEL_MOUSEEVENTF_VIRTUALDESK |
+                                        Vel_Platform::VEL_MOUSEEVENTF_ABSOLUTE;
+constexpr int kWalkStep = 10;
+
+// 0 when the button is not one of the three.
+unsigned pressFlag(Vel_MouseDevice::MouseButton button) {
+    switch (button) {
+    case Vel_MouseDevice::LeftButton:
+        return Vel_Platform::VEL_MOUSEEVENTF_LEFTDOWN;
+    case Vel_MouseDevice::MiddleButton:
+        return Vel_Platform::VEL_MOUSEEVENTF_MIDDLEDOWN;
+    case Vel_MouseDevice::RightButton:
+        return Vel_Platform::VEL_MOUSEEVENTF_RIGHTDOWN;
+    }
+    return 0;
+}
+
+unsigned releaseFlag(Vel_MouseDevice::MouseButton button) {
+    switch (button) {
+    case Vel_MouseDevice::LeftButton:
+        return Vel_Platform::VEL_MOUSEEVENTF_LEFTUP;
+    case Vel_MouseDevice::MiddleButton:
+        return Vel_Platform::VEL_MOUSEEVENTF_MIDDLEUP;
+    case Vel_MouseDevice::RightButton:
+        return Vel_Platform::VEL_MOUSEEVENTF_RIGHTUP;
+    }
+    return 0;
+}
+
+// Truncation toward zero; values beyond 32 bits (a point far off any screen) saturate instead
+// of overflowing.
+std::int32_t truncateToInt32(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+// One axis: 65536 / size per pixel plus half a pixel. An unknown size (0) gives 0.
+std::int32_t normalizeAxis(int pixel, int screenSize) {
+    const double scale = screenSize > 0 ? 65536.0 / screenSize : 0.0;
+    return truncateToInt32(pixel * scale + scale * 0.5);
+}
+
+// The next coordinate on one axis: a full step while more than a step remains, else the target.
+int advanceAxis(int current, int target, int step) {
+    const long long remaining = static_cast<long long>(target) - current;
+    if (std::llabs(remaining) > kWalkStep)
+        return current + step;
+    return target;
+}
+
+int stepOf(long long difference) {
+    return difference < 0 ? -kWalkStep : kWalkStep;
+}
+
+long long stepCount(const QPoint& from, const QPoint& to) {
+    const long long dx = static_cast<long long>(to.x()) - from.x();
+    const long long dy = static_cast<long long>(to.y()) - from.y();
+    const double stepsX = std::ceil(static_cast<double>(dx) / stepOf(dx));
+    const double stepsY = std::ceil(static_cast<double>(dy) / stepOf(dy));
+    return static_cast<long long>(std::max(stepsX, stepsY));
+}
+
+struct CallableReleaser {
+    boost::function<void()>& callable;
+    ~CallableReleaser() { callable.clear(); }
+};
+
+void processPendingEvents() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+Vel_MouseDevice& Vel_MouseDevice::mouse() {
+    static Vel_MouseDevice device;
+    return device;
+}
+
+bool Vel_MouseDevice::sendMouseInput(int dx, int dy, unsigned flags) {
+    Vel_Platform::INPUT record{};
+    record.type = Vel_Platform::VEL_INPUT_MOUSE;
+    record.mi.dx = dx;
+    record.mi.dy = dy;
+    record.mi.mouseData = 0;
+    record.mi.dwFlags = flags;
+    record.mi.time = 0;
+    record.mi.dwExtraInfo = 0;
+    return Vel_Platform::SendInput(1, &record, sizeof(record)) != 0;
+}
+
+bool Vel_MouseDevice::press(MouseButton button) {
+    const unsigned flag = pressFlag(button);
+    if (flag == 0) {
+        Bim_Assert::handleFailedAssert(
+            "0 && \"Vel_MouseDevice::press - Did not pass a valid mouse button to press!\"",
+            kReportFile, kPressInvalidButtonLine);
+        return false;
+    }
+    if (sendMouseInput(0, 0, flag))
+        return true;
+    Bim_Assert::handleFailedAssert("0 && \"Vel_MouseDevice::press - Failed to send mouse input!\"",
+                                   kReportFile, kPressSendFailedLine);
+    return false;
+}
+
+bool Vel_MouseDevice::release(MouseButton button) {
+    const unsigned flag = releaseFlag(button);
+    if (flag == 0) {
+        Bim_Assert::handleFailedAssert(
+            "0 && \"Vel_MouseDevice::release - Did not pass a valid mouse button to release!\"",
+            kReportFile, kReleaseInvalidButtonLine);
+        return false;
+    }
+    if (sendMouseInput(0, 0, flag))
+        return true;
+    Bim_Assert::handleFailedAssert(
+        "0 && \"Vel_MouseDevice::release - Failed to send mouse input!\"", kReportFile,
+        kReleaseSendFailedLine);
+    return false;
+}
+
+QPoint Vel_MouseDevice::normalizeScreenCoordinates(const QPoint& point) {
+    // Read on every call: the screen may have changed since the last move.
+    const int width = Vel_Platform::GetSystemMetrics(Vel_Platform::VEL_SM_CXSCREEN);
+    const int height = Vel_Platform::GetSystemMetrics(Vel_Platform::VEL_SM_CYSCREEN);
+    return QPoint(normalizeAxis(point.x(), width), normalizeAxis(point.y(), height));
+}
+
+bool Vel_MouseDevice::move(const QPoint& point) {
+    const QPoint absolute = normalizeScreenCoordinates(point);
+    if (sendMouseInput(absolute.x(), absolute.y(), kAbsoluteMoveFlags))
+        return true;
+    Bim_Assert::handleFailedAssert("0 && \"Vel_MouseDevice::move - Failed to send mouse input!\"",
+                                   kReportFile, kMoveSendFailedLine);
+    return false;
+}
+
+bool Vel_MouseDevice::walk(const QPoint& from, const QPoint& to,
+                           boost::function<void()> stepCallback, bool processEvents) {
+    // The device owns its copy for this call only: it is destroyed before walk returns, on every
+    // path, not whenever the caller's expression ends.
+    const CallableReleaser releaseOnExit{stepCallback};
+    const int stepX = stepOf(static_cast<long long>(to.x()) - from.x());
+    const int stepY = stepOf(static_cast<long long>(to.y()) - from.y());
+    const long long steps = stepCount(from, to);
+    QPoint current = from;
+    for (long long i = 0; i < steps; ++i) {
+        current = QPoint(advanceAxis(current.x(), to.x(), stepX),
+                         advanceAxis(current.y(), to.y(), stepY));
+        const bool moved = mouse().move(current);
+        if (processEvents)
+            processPendingEvents();
+        if (stepCallback)
+            stepCallback();
+        if (!moved)
+            return false;
+    }
+    return true;
+}

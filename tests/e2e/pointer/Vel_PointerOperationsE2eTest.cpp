@@ -1,0 +1,156 @@
+// The pointer functions in the sample application's automation task, with real XTest events.
+#include "Vel_E2eSupport.h"
+#include "Vel_InputTap.h"
+
+#include "Vel_PointerOperations.h"
+#include "Vel_SampleHost.h"
+#include "Vel_SampleMainWindow.h"
+
+#include "Mv_ConnectionEnvironment.h"
+#include "Mv_ConnectionToModel.h"
+#include "Rox_RevealButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr Vel_MouseDevice::MouseButton LeftButton = Vel_MouseDevice::LeftButton;
+
+const unsigned kAbsoluteMove = 0xC001;
+
+void setSlowdownOption(bool on) {
+    Mv_ConnectionToModel<Mvt_SimpleValue<bool>> driver;
+    driver.SetConnectionName("Vel_TestOptions.slowdownTests");
+    driver.connect(Mv_ConnectionEnvironment::blankEnvironment());
+    driver.SendMessageToModel(Mvt_SimpleValue<bool>::MsgSet(on), true);
+}
+
+QPoint pixelOf(const Vel_Platform::INPUT& record) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    return {static_cast<int>(static_cast<long long>(record.mi.dx) * screen.width() / 65536),
+            static_cast<int>(static_cast<long long>(record.mi.dy) * screen.height() / 65536)};
+}
+
+class PointerOperationsE2e : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<Vel_SampleMainWindow>();
+        window->move(0, 0);
+        ASSERT_TRUE(vel_showAndActivate(window.get()));
+    }
+    void TearDown() override {
+        // Close whatever popup a failed step left open.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    void inAutomationTask(const std::function<void()>& body) {
+        const int result = host.runAutomation(
+            [&] {
+                body();
+                return 0;
+            },
+            60000);
+        ASSERT_EQ(result, 0) << "the automation task did not finish";
+    }
+
+    QPoint centreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
+
+    Vel_SampleHost host;
+    std::unique_ptr<Vel_SampleMainWindow> window;
+};
+
+TEST_F(PointerOperationsE2e, LeftClickByQuotedTextFiresTheMnemonicButton) {
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("MainWindow.'Apply'")); });
+    EXPECT_EQ(window->events(), QStringList{"clicked:ApplyButton"});
+}
+
+TEST_F(PointerOperationsE2e, RightClickOpensTheContextMenu) {
+    inAutomationTask([&] {
+        EXPECT_TRUE(Vel_Toolkit::mouseRightClick("MainWindow.ContextArea"));
+        EXPECT_EQ(QApplication::activePopupWidget(), window->contextMenu());
+    });
+    EXPECT_EQ(window->events(), QStringList{"contextMenu:ContextArea"});
+}
+
+TEST_F(PointerOperationsE2e, DoubleClickOnAListItemStartsItsEditor) {
+    QListWidget* list = window->clipList();
+    QListWidgetItem* item = list->item(1);
+    const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(item).center());
+    inAutomationTask([&] {
+        EXPECT_TRUE(Vel_Toolkit::mouseDoubleClick(Rox_PointOfInterest(list->viewport(), at),
+                                                  LeftButton));
+    });
+    auto* editor = list->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "no editor opened on the item";
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), "Clip B");
+}
+
+TEST_F(PointerOperationsE2e, ClickAtAPointClicksWhatIsThere) {
+    auto* ok = window->findChild<QPushButton*>("OkButton");
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::AMouseClick(centreOf(ok), LeftButton, 1)); });
+    EXPECT_EQ(window->events(), QStringList{"clicked:OkButton"});
+    EXPECT_EQ(QCursor::pos(), centreOf(ok));
+}
+
+TEST_F(PointerOperationsE2e, RevealShowsTheHiddenPanelOnceAndThenLeavesItAlone) {
+    ASSERT_FALSE(window->detailsPanel()->isVisible());
+    Vel_InputTap tap;
+    inAutomationTask([&] {
+        EXPECT_TRUE(Vel_Toolkit::revealWidget("MainWindow.RevealButton"));
+        EXPECT_TRUE(window->detailsPanel()->isVisible());
+        tap.clear();
+        EXPECT_TRUE(Vel_Toolkit::revealWidget("MainWindow.RevealButton"));
+    });
+    EXPECT_TRUE(tap.records().empty()) << "the second reveal sent events";
+    EXPECT_TRUE(window->detailsPanel()->isVisible());
+    EXPECT_EQ(window->events(), QStringList{"revealed:DetailsPanel"});
+}
+
+TEST_F(PointerOperationsE2e, AClickOnANameThatMatchesNothingSendsNothing) {
+    Vel_InputTap tap;
+    inAutomationTask([&] {
+        EXPECT_FALSE(Vel_Toolkit::mouseLeftClick("MainWindow.NoSuchWidget"));
+        EXPECT_FALSE(Vel_Toolkit::revealWidget("MainWindow.ApplyButton"))
+            << "not a reveal button";
+    });
+    EXPECT_TRUE(tap.records().empty());
+    EXPECT_TRUE(window->events().isEmpty());
+}
+
+TEST_F(PointerOperationsE2e, WithTheSlowdownOptionTheMoveWalksInSmallSteps) {
+    auto* apply = window->findChild<QPushButton*>("ApplyButton");
+    QCursor::setPos(700, 650);
+    ASSERT_TRUE(vel_waitUntil([] { return QCursor::pos() == QPoint(700, 650); }));
+    Vel_InputTap tap;
+    setSlowdownOption(true);
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::mouseMove("MainWindow.ApplyButton")); });
+    setSlowdownOption(false);
+
+    std::vector<QPoint> path{QPoint(700, 650)};
+    for (const Vel_Platform::INPUT& record : tap.records()) {
+        ASSERT_EQ(record.mi.dwFlags, kAbsoluteMove);
+        path.push_back(pixelOf(record));
+    }
+    ASSERT_GT(path.size(), 3u) << "the pointer jumped instead of walking";
+    for (size_t i = 1; i < path.size(); ++i) {
+        EXPECT_LE(std::abs(path[i].x() - path[i - 1].x()), 10) << "step " << i;
+        EXPECT_LE(std::abs(path[i].y() - path[i - 1].y()), 10) << "step " << i;
+    }
+    EXPECT_EQ(path.back(), centreOf(apply));
+    EXPECT_EQ(QCursor::pos(), centreOf(apply));
+}
+
+} // namespace

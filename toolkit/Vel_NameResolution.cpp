@@ -1,0 +1,157 @@
+// Breadth-first resolution of hierarchy names, and the virtual dirty-indicator widget.
+#include "Vel_NameResolution.h"
+
+#include "Vel_HierarchyNames.h"
+
+#include "Mv_ConnectionEnvironment.h"
+#include "Mv_ConnectionToModel.h"
+#include "Mvt_SimpleValue.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QThread>
+
+namespace {
+
+const char* const kDirtyIndicatorName = "ShotlistDirtyIndicator_internal";
+const char* const kSourceClipDirtyConnection = "SourceClipData.Dirty";
+const char* const kShotListDirtyConnection = "ShotList.Dirty";
+
+using BoolConnection = Mv_ConnectionToModel<Mvt_SimpleValue<bool>>;
+
+// Made on first use of the reserved name and kept until unload, where they detach from their
+// models; never reconnected.
+struct DirtyFlagConnections {
+    BoolConnection sourceClipDirty;
+    BoolConnection shotListDirty;
+    DirtyFlagConnections() {
+        connectTo(sourceClipDirty, kSourceClipDirtyConnection);
+        connectTo(shotListDirty, kShotListDirtyConnection);
+    }
+    static void connectTo(BoolConnection& connection, const char* name) {
+        connection.SetConnectionName(name);
+        connection.connect(Mv_ConnectionEnvironment::blankEnvironment());
+    }
+};
+
+DirtyFlagConnections& dirtyFlagConnections() {
+    static DirtyFlagConnections connections;
+    return connections;
+}
+
+bool readFlag(BoolConnection& connection) {
+    bool value = false;
+    connection.SendMessageToModel(Mvt_SimpleValue<bool>::MsgGet(&value), true);
+    return value;
+}
+
+bool isDirty() {
+    DirtyFlagConnections& connections = dirtyFlagConnections();
+    if (!connections.sourceClipDirty.isConnectedToModel() ||
+        !connections.shotListDirty.isConnectedToModel())
+        return false;
+    return readFlag(connections.sourceClipDirty) || readFlag(connections.shotListDirty);
+}
+
+bool canCreateWidgets() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Never shown. Held as a QPointer: should someone delete it, the next request makes a new one
+// instead of handing out a dangling pointer.
+QWidget* dirtyIndicatorWidget() {
+    static QPointer<QWidget> widget;
+    if (!widget && canCreateWidgets())
+        widget = new QWidget;
+    return widget;
+}
+
+QWidget* resolveDirtyIndicator() {
+    QWidget* widget = dirtyIndicatorWidget();
+    if (!widget)
+        return nullptr;
+    widget->setEnabled(isDirty());
+    return widget;
+}
+
+// The node a button answers to: its text, one leading mnemonic "&" left out, in apostrophes.
+// Null for anything else, and for every object when the node is not quoted.
+QString buttonLabel(QObject* object, const QString& node) {
+    if (!node.startsWith(QChar('\''), Qt::CaseSensitive) || !object->inherits("QAbstractButton"))
+        return QString();
+    QString text = static_cast<QAbstractButton*>(object)->text();
+    if (text.startsWith(QChar('&')))
+        text.remove(0, 1);
+    return QChar('\'') + text + QChar('\'');
+}
+
+bool matchesNode(QObject* object, const QString& node) {
+    const QString label = buttonLabel(object, node);
+    if (object->isWidgetType() && node == object->objectName())
+        return true;
+    return !label.isNull() && node == label;
+}
+
+// The first object matching `node` breadth-first from `start`, `start` itself first; or null.
+QObject* findBreadthFirst(QObject* start, const QString& node) {
+    QQueue<QObject*> queue;
+    queue.enqueue(start);
+    while (!queue.isEmpty()) {
+        QObject* object = queue.dequeue();
+        if (matchesNode(object, node))
+            return object;
+        for (QObject* child : object->children())
+            queue.enqueue(child);
+    }
+    return nullptr;
+}
+
+QWidget* asWidget(QObject* object) {
+    return object && object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+}
+
+// The deepest widget matched from `root`; `remaining` keeps the nodes not matched ("" when all).
+QWidget* resolveFromRoot(QObject* root, const QString& name, QString& remaining) {
+    remaining = name;
+    if (!root)
+        return nullptr;
+    if (name.isNull())
+        return asWidget(root);
+    // An empty node names nothing. Left in, it would match any widget without an object name
+    // while the remaining name stays as it is, and the loop below would never end. Without
+    // one, every match shortens `remaining`.
+    if (Vel_Toolkit::holdsEmptyHierarchyNode(name))
+        return nullptr;
+    QObject* current = root;
+    while (!remaining.isEmpty()) {
+        QObject* match = findBreadthFirst(current, Vel_Toolkit::firstHierarchyNode(remaining));
+        if (!match)
+            break;
+        current = match;
+        remaining = Vel_Toolkit::remainingHierarchyName(remaining);
+    }
+    return asWidget(current);
+}
+
+} // namespace
+
+namespace Vel_Toolkit {
+
+QWidget* fullyResolveNameToWidget(const QString& name) {
+    if (name == QLatin1String(kDirtyIndicatorName))
+        return resolveDirtyIndicator();
+    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    for (QWidget* topLevel : topLevels) {
+        QString remaining;
+        QWidget* widget = resolveFromRoot(topLevel, name, remaining);
+        if (widget && remaining.isEmpty())
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace Vel_Toolkit

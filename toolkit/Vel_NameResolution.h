@@ -1,0 +1,21 @@
+// Name resolution: a hierarchy name to the live widget it addresses.
+#pragma once
+
+#include "Vel_ToolkitExport.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace Vel_Toolkit {
+
+// The widget addressed by `name`, searched node by node from each top-level widget in the order
+// QApplication::topLevelWidgets() gives; the first complete match wins, a partial match is never
+// returned. Each node is searched breadth-first from the widget the node before matched, that
+// widget itself first. The empty (or null) name gives the first top-level widget; a name with an
+// empty node (".b", "a..b", "a.", ".") gives null. The reserved name
+// "ShotlistDirtyIndicator_internal" gives a hidden virtual widget, enabled only while
+// "SourceClipData.Dirty" or "ShotList.Dirty" is true and both are connected. Null when nothing
+// matches. GUI thread only.
+VEL_EXPORT QWidget* fullyResolveNameToWidget(const QString& name);
+
+} // namespace Vel_Toolkit

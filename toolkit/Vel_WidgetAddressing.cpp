@@ -1,0 +1,54 @@
+// Finding visible points of interest, and the widget object's member-wise copies.
+#include "Vel_WidgetAddressing.h"
+
+#include "Rox_Application.h"
+#include "Rox_IPointOfInterestFinder.h"
+
+#include <QCoreApplication>
+
+Vel_WidgetObject::Vel_WidgetObject() = default;
+
+Vel_WidgetObject::Vel_WidgetObject(const Rox_PointOfInterest& pointOfInterest, quint64 opaqueWord,
+                                   const QPoint& viewLocalCoords, bool targetIsChildView)
+    : Rox_PointOfInterest(pointOfInterest), opaqueWord_(opaqueWord),
+      viewLocalCoords_(viewLocalCoords), targetIsChildView_(targetIsChildView) {}
+
+Vel_WidgetObject::Vel_WidgetObject(const Vel_WidgetObject& other) = default;
+
+Vel_WidgetObject& Vel_WidgetObject::operator=(const Vel_WidgetObject& other) = default;
+
+Vel_WidgetObject::~Vel_WidgetObject() = default;
+
+QPoint Vel_WidgetObject::getViewLocalCoords() const {
+    return viewLocalCoords_;
+}
+
+bool Vel_WidgetObject::isTargetAChildView() const {
+    return targetIsChildView_;
+}
+
+quint64 Vel_WidgetObject::getOpaqueWord() const {
+    return opaqueWord_;
+}
+
+namespace Vel_Toolkit {
+
+Rox_PointOfInterest find(const QString& name, QWidget* start) {
+    const Rox_PointOfInterest found =
+        start ? Rox_IPointOfInterestFinder::findPoiFromWidget(name, start)
+              : Rox_IPointOfInterestFinder::findPoiFromTopLevel(name);
+    const QWidget* widget = found.getWidget();
+    if (widget && widget->testAttribute(Qt::WA_WState_Visible))
+        return found;
+    return Rox_PointOfInterest();
+}
+
+void maximizeAppMainWindow() {
+    auto* application = qobject_cast<Rox_Application*>(QCoreApplication::instance());
+    if (!application)
+        return;
+    if (QWidget* mainWindow = application->mainWindow())
+        mainWindow->showMaximized();
+}
+
+} // namespace Vel_Toolkit

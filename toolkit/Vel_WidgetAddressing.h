@@ -1,0 +1,45 @@
+// Points of interest for hierarchy names, the exported widget object, and the main window's size.
+#pragma once
+
+#include "Vel_ToolkitExport.h"
+
+#include "Rox_PointOfInterest.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <QtGlobal>
+
+// A point of interest that also carries a point in a view's own coordinates and whether the
+// target is a child view. Made by host code; the toolkit only copies it.
+class VEL_EXPORT Vel_WidgetObject : public Rox_PointOfInterest {
+public:
+    Vel_WidgetObject();
+    Vel_WidgetObject(const Rox_PointOfInterest& pointOfInterest, quint64 opaqueWord,
+                     const QPoint& viewLocalCoords, bool targetIsChildView);
+    Vel_WidgetObject(const Vel_WidgetObject& other);
+    Vel_WidgetObject& operator=(const Vel_WidgetObject& other);
+    virtual ~Vel_WidgetObject();
+
+    QPoint getViewLocalCoords() const;
+    bool isTargetAChildView() const;
+    // The host's word, kept as it was given.
+    quint64 getOpaqueWord() const;
+
+private:
+    quint64 opaqueWord_ = 0;
+    QPoint viewLocalCoords_;
+    bool targetIsChildView_ = false;
+};
+
+namespace Vel_Toolkit {
+
+// The point of interest the host finder gives for `name`, searched below `start` or, when
+// `start` is null, from the top-level widgets; the empty value unless its widget is visible.
+VEL_EXPORT Rox_PointOfInterest find(const QString& name, QWidget* start);
+
+// Shows the host application's main window maximised; nothing when the application is not the
+// host's application class or has no main window.
+VEL_EXPORT void maximizeAppMainWindow();
+
+} // namespace Vel_Toolkit
