@@ -1,98 +1,94 @@
-// The showcase: a window with a line edit, a sentence typed into it through the keyboard device,
-// what arrived printed, and a screenshot saved. Exits non-zero when the text is not exact.
-#include "Vel_KeyboardDevice.h"
+// vel_showcase: the sample application driven through every toolkit family by its automation
+// task, with a step report (table, report.html, report.xml, screenshots). Exit code 0 when every
+// step's check passed.
+#include "Vel_ShowcaseReport.h"
+#include "Vel_ShowcaseScenario.h"
 
-#include <QApplication>
+#include "Vel_SampleHost.h"
+#include "Vel_SampleMainWindow.h"
+
+#include "Mv_ConnectionEnvironment.h"
+#include "Mv_ConnectionToModel.h"
+#include "Mvt_SimpleValue.h"
+#include "Rox_Application.h"
+
 #include <QCommandLineParser>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScreen>
 #include <QThread>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
-const char* const kSentence = "Vel Toolkit types this: Quick brown foxes jump over 12 lazy dogs! "
-                              "Unicode too: über €uro 中文.";
+struct Options {
+    QString outputDirectory;
+    int breakStep = 0;
+    bool slow = false;
+};
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::usleep(500);
-    }
-    return true;
-}
-
-// Without a window manager nothing focuses a new window: ask until the server grants it.
-bool activate(QWidget* window) {
-    window->show();
-    window->raise();
-    return waitUntil(
-        [window] {
-            if (QApplication::activeWindow() == window)
-                return true;
-            window->activateWindow();
-            return false;
-        },
-        5000);
-}
-
-QString outputDirectory(const QStringList& arguments) {
+Options parseOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Vel Toolkit showcase");
     parser.addHelpOption();
-    parser.addOption({"out", "Folder for the screenshot (default demo-output).", "dir",
-                      "demo-output"});
+    parser.addOption({"out", "Output folder (default demo-output).", "dir", "demo-output"});
+    parser.addOption({"break", "Make the check of step N fail, to see a failure report.", "N"});
+    parser.addOption({"slow", "Turn the slowdown option on."});
     parser.process(arguments);
-    return parser.value("out");
+    return {parser.value("out"), parser.value("break").toInt(), parser.isSet("slow")};
+}
+
+// A test driver sets the option through the connection framework, as any host component would.
+void setSlowdownOption(bool on) {
+    Mv_ConnectionToModel<Mvt_SimpleValue<bool>> driver;
+    driver.SetConnectionName("Vel_TestOptions.slowdownTests");
+    driver.connect(Mv_ConnectionEnvironment::blankEnvironment());
+    driver.SendMessageToModel(Mvt_SimpleValue<bool>::MsgSet(on), true);
+}
+
+// Without a window manager nothing focuses a new window: ask until the server grants it.
+bool activate(QWidget& window) {
+    window.show();
+    window.raise();
+    QElapsedTimer clock;
+    clock.start();
+    while (QApplication::activeWindow() != &window) {
+        if (clock.elapsed() > 5000)
+            return false;
+        window.activateWindow();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString outDir = outputDirectory(app.arguments());
+    Rox_Application app(argc, argv);
+    const Options options = parseOptions(app.arguments());
 
-    QWidget window;
-    window.setWindowTitle("Vel Toolkit showcase");
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel("Typed through real X input events:"));
-    auto* edit = new QLineEdit;
-    layout->addWidget(edit);
-    window.resize(900, 100);
-    window.move(40, 40);
-
-    if (!activate(&window)) {
-        fprintf(stderr, "showcase: the window did not become active\n");
+    Vel_SampleMainWindow window;
+    app.setMainWindow(&window);
+    window.move(0, 0);
+    if (!activate(window)) {
+        fprintf(stderr, "showcase: the sample application's window did not become active\n");
         return 2;
     }
-    edit->setFocus();
+    Vel_SampleHost host;
+    setSlowdownOption(options.slow);
+    printf("Vel Toolkit showcase: the sample application driven by its automation task%s\n\n",
+           options.slow ? " (slowdown option on)" : "");
 
-    const QString sentence = QString::fromUtf8(kSentence);
-    const bool sent = Vel_KeyboardDevice::keyboard().type(
-        sentence, false, [] { QCoreApplication::processEvents(); });
-    waitUntil([&] { return edit->text() == sentence; }, 10000);
-    QCoreApplication::processEvents();
+    Vel_ShowcaseReport report(options.outputDirectory);
+    Vel_ShowcaseScenario scenario(window, host);
+    host.startAutomation([&] { return scenario.run(report, options.breakStep); });
+    const int result = app.exec();
 
-    printf("typed:           %s\n", sentence.toUtf8().constData());
-    printf("line edit holds: %s\n", edit->text().toUtf8().constData());
-
-    QDir().mkpath(outDir);
-    const QString shot = QDir(outDir).filePath("01-typed-sentence.png");
-    const bool saved = QGuiApplication::primaryScreen()->grabWindow(window.winId()).save(shot);
-    printf("screenshot:      %s%s\n", qPrintable(shot), saved ? "" : " (could not be saved)");
-
-    const bool exact = sent && edit->text() == sentence;
-    printf("result:          %s\n", exact ? "PASS, the text arrived exactly" : "FAIL");
-    return exact && saved ? 0 : 1;
+    report.printSummary();
+    if (!report.write("Vel Toolkit showcase")) {
+        fprintf(stderr, "showcase: could not write the report to %s\n",
+                qPrintable(options.outputDirectory));
+        return 1;
+    }
+    return result;
 }

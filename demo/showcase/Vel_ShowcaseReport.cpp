@@ -1,0 +1,157 @@
+#include "Vel_ShowcaseReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QWidget>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString fitted(const QString& text, int width) {
+    return text.size() <= width ? text.leftJustified(width) : text.left(width - 1) + "~";
+}
+
+QString xmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+
+bool writeFile(const QString& path, const QString& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    out << content;
+    return out.status() == QTextStream::Ok;
+}
+
+// What the application shows: every visible top-level window and popup, not the empty screen.
+QRect shownArea(const QRect& screen) {
+    QRect area;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            area |= widget->frameGeometry();
+    }
+    area = area.adjusted(-8, -8, 8, 8) & screen;
+    return area.isEmpty() ? screen : area;
+}
+
+// X screenshots leave the pointer out; a pointer tool's evidence should show where it was.
+void markPointer(QPixmap& shot, const QPoint& at) {
+    QPainter painter(&shot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(220, 0, 0), 2));
+    painter.drawEllipse(at, 9, 9);
+    painter.drawLine(at - QPoint(14, 0), at + QPoint(14, 0));
+    painter.drawLine(at - QPoint(0, 14), at + QPoint(0, 14));
+}
+
+} // namespace
+
+Vel_ShowcaseReport::Vel_ShowcaseReport(const QString& outputDirectory)
+    : directory_(outputDirectory) {
+    QDir().mkpath(directory_);
+}
+
+void Vel_ShowcaseReport::printHeader() const {
+    printf("%-3s  %-58s %-8s %-6s %-62s %7s\n", "#", "call", "result", "check", "what was checked",
+           "ms");
+    printf("%s\n", QString(150, '-').toUtf8().constData());
+}
+
+void Vel_ShowcaseReport::add(const Vel_ShowcaseStepResult& step) {
+    steps_ << step;
+    printf("%-3d  %s %s %-6s %s %7lld\n", step.number, fitted(step.call, 58).toUtf8().constData(),
+           fitted(step.result, 8).toUtf8().constData(), step.passed ? "ok" : "FAILED",
+           fitted(step.checked, 62).toUtf8().constData(),
+           static_cast<long long>(step.milliseconds));
+    fflush(stdout);
+}
+
+void Vel_ShowcaseReport::printSummary() const {
+    int passed = 0;
+    for (const Vel_ShowcaseStepResult& step : steps_)
+        passed += step.passed ? 1 : 0;
+    printf("%s\n", QString(150, '-').toUtf8().constData());
+    printf("%d of %d steps passed. Report: %s/report.html, JUnit: %s/report.xml\n", passed,
+           static_cast<int>(steps_.size()), qPrintable(directory_), qPrintable(directory_));
+}
+
+QString Vel_ShowcaseReport::saveScreenshot(int number, const QString& slug) const {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QString();
+    const QRect area = shownArea(screen->geometry());
+    QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    markPointer(shot, QCursor::pos() - area.topLeft());
+    const QString name = QString("%1-%2.png").arg(number, 2, 10, QChar('0')).arg(slug);
+    return shot.save(QDir(directory_).filePath(name)) ? name : QString();
+}
+
+bool Vel_ShowcaseReport::write(const QString& title) const {
+    const bool html = writeHtml(title);
+    const bool junit = writeJUnit(title);
+    return html && junit;
+}
+
+bool Vel_ShowcaseReport::writeHtml(const QString& title) const {
+    QString rows;
+    for (const Vel_ShowcaseStepResult& step : steps_) {
+        rows += QString("<tr class=\"%1\"><td>%2</td><td><code>%3</code></td><td>%4</td>"
+                        "<td>%5</td><td>%6</td><td>%7</td></tr>\n")
+                    .arg(step.passed ? "ok" : "failed")
+                    .arg(step.number)
+                    .arg(step.call.toHtmlEscaped(), step.result.toHtmlEscaped(),
+                         step.checked.toHtmlEscaped())
+                    .arg(step.milliseconds)
+                    .arg(step.screenshot.isEmpty()
+                             ? QString()
+                             : QString("<a href=\"%1\"><img src=\"%1\" alt=\"step %2\"></a>")
+                                   .arg(step.screenshot.toHtmlEscaped())
+                                   .arg(step.number));
+    }
+    const QString page =
+        QString("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
+                "<style>body{font-family:sans-serif;margin:2em}table{border-collapse:collapse}"
+                "td,th{border:1px solid #ccc;padding:4px 8px;vertical-align:top}"
+                "tr.failed{background:#fdd}tr.ok td:nth-child(5){color:#060}"
+                "img{width:480px}</style></head><body>\n<h1>%1</h1>\n"
+                "<table><tr><th>#</th><th>call</th><th>result</th><th>what was checked</th>"
+                "<th>ms</th><th>screen afterwards</th></tr>\n%2</table></body></html>\n")
+            .arg(title.toHtmlEscaped(), rows);
+    return writeFile(QDir(directory_).filePath("report.html"), page);
+}
+
+bool Vel_ShowcaseReport::writeJUnit(const QString& title) const {
+    int failures = 0;
+    qint64 total = 0;
+    QString cases;
+    for (const Vel_ShowcaseStepResult& step : steps_) {
+        total += step.milliseconds;
+        const QString name = QString("%1 %2").arg(step.number, 2, 10, QChar('0')).arg(step.call);
+        cases += QString("    <testcase classname=\"showcase\" name=\"%1\" time=\"%2\">")
+                     .arg(xmlEscaped(name))
+                     .arg(step.milliseconds / 1000.0, 0, 'f', 3);
+        if (!step.passed) {
+            ++failures;
+            cases += QString("<failure message=\"%1\"/>").arg(xmlEscaped(step.checked));
+        }
+        cases += "</testcase>\n";
+    }
+    const QString xml =
+        QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+                "  <testsuite name=\"%1\" tests=\"%2\" failures=\"%3\" time=\"%4\">\n%5"
+                "  </testsuite>\n</testsuites>\n")
+            .arg(xmlEscaped(title))
+            .arg(steps_.size())
+            .arg(failures)
+            .arg(total / 1000.0, 0, 'f', 3)
+            .arg(cases);
+    return writeFile(QDir(directory_).filePath("report.xml"), xml);
+}
