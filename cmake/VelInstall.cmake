@@ -1,0 +1,24 @@
+# `cmake --install` puts the toolkit, the host libraries it needs, their headers and a CMake
+# package (find_package(VelToolkit), target VelToolkit::VelToolkit) under the prefix.
+include(CMakePackageConfigHelpers)
+
+set(VEL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VelToolkit)
+set(VEL_INSTALLED_TARGETS VelPlatform MvCore TaskScheduler RoxCore VelToolkit)
+
+install(TARGETS ${VEL_INSTALLED_TARGETS} EXPORT VelToolkitTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+foreach(dir platform host/mvcore host/taskscheduler host/roxcore devices toolkit)
+  file(GLOB headers ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  install(FILES ${headers} DESTINATION ${VEL_INSTALL_INCLUDEDIR})
+endforeach()
+
+install(EXPORT VelToolkitTargets NAMESPACE VelToolkit:: DESTINATION ${VEL_PACKAGE_DIR})
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/VelToolkitConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/VelToolkitConfig.cmake INSTALL_DESTINATION ${VEL_PACKAGE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/VelToolkitConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/VelToolkitConfig.cmake
+  ${CMAKE_BINARY_DIR}/VelToolkitConfigVersion.cmake DESTINATION ${VEL_PACKAGE_DIR})
