@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,13 +13,13 @@
 
 namespace Vel_Platform {
 
+// Our own definitions, written from the Windows field lists: the records everywhere but on
+// Windows. There the real types are the records, and these (in Portable) prove that both have
+// one layout.
 #ifdef _WIN32
-using ::HARDWAREINPUT;
-using ::INPUT;
-using ::KEYBDINPUT;
-using ::MOUSEINPUT;
-#else
-// Same layout as the Windows types on 64-bit (checked below).
+namespace Portable {
+#endif
+
 struct MOUSEINPUT {
     std::int32_t dx;
     std::int32_t dy;
@@ -50,6 +51,49 @@ struct INPUT {
         HARDWAREINPUT hi;
     };
 };
+
+#ifdef _WIN32
+} // namespace Portable
+
+using ::HARDWAREINPUT;
+using ::INPUT;
+using ::KEYBDINPUT;
+using ::MOUSEINPUT;
+
+// Same offset, size and signedness as the real field: records built by code written against
+// our definitions mean the same on Windows.
+#define VEL_SAME_FIELD(Type, field)                                                                \
+    static_assert(offsetof(::Type, field) == offsetof(Portable::Type, field),                      \
+                  #Type "::" #field " offset");                                                    \
+    static_assert(sizeof(::Type::field) == sizeof(Portable::Type::field),                          \
+                  #Type "::" #field " size");                                                      \
+    static_assert(std::is_signed<decltype(::Type::field)>::value ==                                \
+                      std::is_signed<decltype(Portable::Type::field)>::value,                      \
+                  #Type "::" #field " signedness")
+VEL_SAME_FIELD(MOUSEINPUT, dx);
+VEL_SAME_FIELD(MOUSEINPUT, dy);
+VEL_SAME_FIELD(MOUSEINPUT, mouseData);
+VEL_SAME_FIELD(MOUSEINPUT, dwFlags);
+VEL_SAME_FIELD(MOUSEINPUT, time);
+VEL_SAME_FIELD(MOUSEINPUT, dwExtraInfo);
+VEL_SAME_FIELD(KEYBDINPUT, wVk);
+VEL_SAME_FIELD(KEYBDINPUT, wScan);
+VEL_SAME_FIELD(KEYBDINPUT, dwFlags);
+VEL_SAME_FIELD(KEYBDINPUT, time);
+VEL_SAME_FIELD(KEYBDINPUT, dwExtraInfo);
+VEL_SAME_FIELD(HARDWAREINPUT, uMsg);
+VEL_SAME_FIELD(HARDWAREINPUT, wParamL);
+VEL_SAME_FIELD(HARDWAREINPUT, wParamH);
+VEL_SAME_FIELD(INPUT, type);
+VEL_SAME_FIELD(INPUT, mi);
+VEL_SAME_FIELD(INPUT, ki);
+VEL_SAME_FIELD(INPUT, hi);
+#undef VEL_SAME_FIELD
+static_assert(sizeof(::MOUSEINPUT) == sizeof(Portable::MOUSEINPUT), "MOUSEINPUT size");
+static_assert(sizeof(::KEYBDINPUT) == sizeof(Portable::KEYBDINPUT), "KEYBDINPUT size");
+static_assert(sizeof(::HARDWAREINPUT) == sizeof(Portable::HARDWAREINPUT), "HARDWAREINPUT size");
+static_assert(sizeof(::INPUT) == sizeof(Portable::INPUT), "INPUT size");
+static_assert(INPUT_MOUSE == 0 && INPUT_KEYBOARD == 1 && INPUT_HARDWARE == 2, "record types");
 #endif
 
 static_assert(sizeof(void*) != 8 || sizeof(INPUT) == 40, "INPUT must be 40 bytes on 64-bit");
@@ -86,6 +130,26 @@ enum : int {
     VEL_SM_CXSCREEN = 0,
     VEL_SM_CYSCREEN = 1,
 };
+
+#ifdef _WIN32
+static_assert(VEL_KEYEVENTF_EXTENDEDKEY == KEYEVENTF_EXTENDEDKEY &&
+                  VEL_KEYEVENTF_KEYUP == KEYEVENTF_KEYUP &&
+                  VEL_KEYEVENTF_UNICODE == KEYEVENTF_UNICODE &&
+                  VEL_KEYEVENTF_SCANCODE == KEYEVENTF_SCANCODE,
+              "key flags");
+static_assert(VEL_MOUSEEVENTF_MOVE == MOUSEEVENTF_MOVE &&
+                  VEL_MOUSEEVENTF_LEFTDOWN == MOUSEEVENTF_LEFTDOWN &&
+                  VEL_MOUSEEVENTF_LEFTUP == MOUSEEVENTF_LEFTUP &&
+                  VEL_MOUSEEVENTF_RIGHTDOWN == MOUSEEVENTF_RIGHTDOWN &&
+                  VEL_MOUSEEVENTF_RIGHTUP == MOUSEEVENTF_RIGHTUP &&
+                  VEL_MOUSEEVENTF_MIDDLEDOWN == MOUSEEVENTF_MIDDLEDOWN &&
+                  VEL_MOUSEEVENTF_MIDDLEUP == MOUSEEVENTF_MIDDLEUP &&
+                  VEL_MOUSEEVENTF_WHEEL == MOUSEEVENTF_WHEEL &&
+                  VEL_MOUSEEVENTF_VIRTUALDESK == MOUSEEVENTF_VIRTUALDESK &&
+                  VEL_MOUSEEVENTF_ABSOLUTE == MOUSEEVENTF_ABSOLUTE,
+              "mouse flags");
+static_assert(VEL_SM_CXSCREEN == SM_CXSCREEN && VEL_SM_CYSCREEN == SM_CYSCREEN, "metrics");
+#endif
 
 // Injects `count` records in order; returns how many were accepted (stops at the first refusal).
 VEL_PLATFORM_EXPORT unsigned SendInput(unsigned count, const INPUT* records, int recordSize);
