@@ -1,0 +1,234 @@
+// vel_bench_names: name resolution (fullyResolveNameToWidget) of a deep name, a quoted button text
+// and a missing name in widget trees of 1,000, 10,000 and 100,000 widgets, each against
+// QObject::findChild by object name on the same tree.
+#include "Vel_BenchReport.h"
+
+#include "Vel_NameResolution.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Children per widget: 100,000 widgets are seven levels deep, as nested layouts make them.
+constexpr int kFanOut = 5;
+// One leaf in kButtonEvery is a push button with a mnemonic text.
+constexpr int kButtonEvery = 7;
+const char* const kMissingName = "NoSuchWidget";
+const int kSizes[] = {1000, 10000, 100000};
+
+// One top-level widget holding `size` widgets in all, every one with an object name; the
+// widget made last is the deepest, the button made last the one addressed by its text.
+struct BenchTree {
+    std::unique_ptr<QWidget> root;
+    int size = 0;
+    QWidget* deepest = nullptr;
+    QString deepName;
+    QPushButton* button = nullptr;
+    QString buttonText;
+};
+
+bool isLeaf(int index, int size) {
+    return static_cast<long long>(index) * kFanOut + 1 >= size;
+}
+
+QString pathOf(const QWidget* widget) {
+    QStringList nodes;
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        nodes.prepend(w->objectName());
+    return nodes.join('.');
+}
+
+std::unique_ptr<BenchTree> buildTree(int size) {
+    auto tree = std::make_unique<BenchTree>();
+    tree->size = size;
+    tree->root = std::make_unique<QWidget>();
+    tree->root->setObjectName("Tree");
+    std::vector<QWidget*> widgets(static_cast<size_t>(size));
+    widgets[0] = tree->root.get();
+    for (int i = 1; i < size; ++i) {
+        QWidget* parent = widgets[static_cast<size_t>((i - 1) / kFanOut)];
+        QWidget* widget = nullptr;
+        if (isLeaf(i, size) && i % kButtonEvery == 0) {
+            auto* button = new QPushButton(QString("&Button %1").arg(i), parent);
+            tree->button = button;
+            tree->buttonText = QString("'Button %1'").arg(i);
+            widget = button;
+        } else {
+            widget = new QWidget(parent);
+        }
+        widget->setObjectName(QString("w%1").arg(i));
+        widgets[static_cast<size_t>(i)] = widget;
+    }
+    tree->deepest = widgets.back();
+    tree->deepName = pathOf(tree->deepest);
+    return tree;
+}
+
+// Only one tree lives at a time: resolution walks every top-level widget of the application.
+BenchTree& treeOf(int size) {
+    static std::unique_ptr<BenchTree> current;
+    if (!current || current->size != size) {
+        current.reset();
+        current = buildTree(size);
+    }
+    return *current;
+}
+
+void expect(benchmark::State& state, const QObject* found, const QObject* wanted) {
+    if (found != wanted)
+        state.SkipWithError("did not find the widget it should");
+}
+
+void BM_ResolveDeep(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    expect(state, Vel_Toolkit::fullyResolveNameToWidget(tree.deepName), tree.deepest);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Vel_Toolkit::fullyResolveNameToWidget(tree.deepName));
+}
+
+void BM_FindChildDeep(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    const QString name = tree.deepest->objectName();
+    expect(state, tree.root->findChild<QWidget*>(name), tree.deepest);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tree.root->findChild<QWidget*>(name));
+}
+
+void BM_ResolveQuoted(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    expect(state, Vel_Toolkit::fullyResolveNameToWidget(tree.buttonText), tree.button);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Vel_Toolkit::fullyResolveNameToWidget(tree.buttonText));
+}
+
+void BM_FindChildQuoted(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    const QString name = tree.button->objectName();
+    expect(state, tree.root->findChild<QWidget*>(name), tree.button);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tree.root->findChild<QWidget*>(name));
+}
+
+void BM_ResolveMissing(benchmark::State& state) {
+    treeOf(static_cast<int>(state.range(0)));
+    const QString name = kMissingName;
+    expect(state, Vel_Toolkit::fullyResolveNameToWidget(name), nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Vel_Toolkit::fullyResolveNameToWidget(name));
+}
+
+void BM_FindChildMissing(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    const QString name = kMissingName;
+    expect(state, tree.root->findChild<QWidget*>(name), nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tree.root->findChild<QWidget*>(name));
+}
+
+// What every resolution pays before its first node: Qt's list of all top-level widgets, which
+// Qt builds by looking at every widget of the application.
+void BM_TopLevelWidgets(benchmark::State& state) {
+    treeOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QApplication::topLevelWidgets());
+}
+
+// Qt's own look-up of an object name anywhere in the application: every top-level widget, then
+// findChild below it. Not a target's peer: it shows what resolution itself adds.
+QWidget* findInApplication(const QString& name) {
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel->objectName() == name)
+            return topLevel;
+        if (QWidget* found = topLevel->findChild<QWidget*>(name))
+            return found;
+    }
+    return nullptr;
+}
+
+void BM_QtApplicationDeep(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    const QString name = tree.deepest->objectName();
+    expect(state, findInApplication(name), tree.deepest);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(findInApplication(name));
+}
+
+void BM_QtApplicationMissing(benchmark::State& state) {
+    treeOf(static_cast<int>(state.range(0)));
+    const QString name = kMissingName;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(findInApplication(name));
+}
+
+struct Pair {
+    const char* label;
+    const char* ours;
+    const char* peer;
+    double maxRatio;
+};
+
+const Pair kPairs[] = {
+    {"deep name", "BM_ResolveDeep", "BM_FindChildDeep", 1.5},
+    {"quoted button text", "BM_ResolveQuoted", "BM_FindChildQuoted", 0},
+    {"missing name", "BM_ResolveMissing", "BM_FindChildMissing", 1.5},
+    {"deep name vs topLevelWidgets+findChild", "BM_ResolveDeep", "BM_QtApplicationDeep", 0},
+    {"missing vs topLevelWidgets+findChild", "BM_ResolveMissing", "BM_QtApplicationMissing", 0},
+};
+
+void registerBenchmarks() {
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> functions[] = {
+        {"BM_ResolveDeep", BM_ResolveDeep},
+        {"BM_FindChildDeep", BM_FindChildDeep},
+        {"BM_ResolveQuoted", BM_ResolveQuoted},
+        {"BM_FindChildQuoted", BM_FindChildQuoted},
+        {"BM_ResolveMissing", BM_ResolveMissing},
+        {"BM_FindChildMissing", BM_FindChildMissing},
+        {"BM_TopLevelWidgets", BM_TopLevelWidgets},
+        {"BM_QtApplicationDeep", BM_QtApplicationDeep},
+        {"BM_QtApplicationMissing", BM_QtApplicationMissing},
+    };
+    // Size outermost, so that each tree is built once.
+    for (int size : kSizes) {
+        for (const auto& function : functions) {
+            benchmark::RegisterBenchmark(function.first, function.second)
+                ->Arg(size)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+    registerBenchmarks();
+    Vel_BenchCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    for (int size : kSizes) {
+        for (const Pair& pair : kPairs) {
+            const std::string suffix = "/" + std::to_string(size);
+            char figure[128];
+            std::snprintf(figure, sizeof(figure), "resolve %s, %d widgets", pair.label, size);
+            vel_printTimeRow(figure, collector.nanoseconds(pair.ours + suffix),
+                             collector.nanoseconds(pair.peer + suffix), pair.maxRatio);
+        }
+    }
+    for (int size : kSizes) {
+        std::fprintf(stderr, "QApplication::topLevelWidgets() with %d widgets: %s\n", size,
+                     vel_formatNanoseconds(
+                         collector.nanoseconds("BM_TopLevelWidgets/" + std::to_string(size)))
+                         .c_str());
+    }
+    return 0;
+}
