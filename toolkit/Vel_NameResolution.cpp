@@ -80,20 +80,24 @@ QWidget* resolveDirtyIndicator() {
 
 // The node a button answers to: its text, one leading mnemonic "&" left out, in apostrophes.
 // Null for anything else, and for every object when the node is not quoted.
-QString buttonLabel(QObject* object, const QString& node) {
-    if (!node.startsWith(QChar('\''), Qt::CaseSensitive) || !object->inherits("QAbstractButton"))
-        return QString();
-    QString text = static_cast<QAbstractButton*>(object)->text();
-    if (text.startsWith(QChar('&')))
-        text.remove(0, 1);
-    return QChar('\'') + text + QChar('\'');
+// Whether `node` is the quoted text of `object`, a button, without its one leading "&".
+// Compared in place: building the quoted label for every button passed made look-ups of
+// quoted texts an order of magnitude slower than object names.
+bool matchesButtonLabel(QObject* object, const QString& node) {
+    if (node.size() < 2 || node.at(0) != QChar('\'') || node.at(node.size() - 1) != QChar('\''))
+        return false;
+    auto* button = qobject_cast<QAbstractButton*>(object);
+    if (!button)
+        return false;
+    const QString text = button->text();
+    const int skip = text.startsWith(QChar('&')) ? 1 : 0;
+    return QStringRef(&node, 1, node.size() - 2) == QStringRef(&text, skip, text.size() - skip);
 }
 
 bool matchesNode(QObject* object, const QString& node) {
-    const QString label = buttonLabel(object, node);
     if (object->isWidgetType() && node == object->objectName())
         return true;
-    return !label.isNull() && node == label;
+    return matchesButtonLabel(object, node);
 }
 
 // The first object matching `node` breadth-first from `start`, `start` itself first; or null.
