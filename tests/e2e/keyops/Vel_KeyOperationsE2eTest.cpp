@@ -1,5 +1,5 @@
 // The key functions in the sample application's automation task, against a real X server.
-#include "Vel_E2eSupport.h"
+#include "Vel_SampleAppTest.h"
 
 #include "Vel_Accelerators.h"
 #include "Vel_KeyOperations.h"
@@ -20,28 +20,13 @@
 
 namespace {
 
-class KeyOperationsE2e : public testing::Test {
+class KeyOperationsE2e : public Vel_SampleAppTest {
 protected:
     void SetUp() override {
-        window = std::make_unique<Vel_SampleMainWindow>();
-        ASSERT_TRUE(vel_showAndActivate(window.get()));
+        Vel_SampleAppTest::SetUp();
         window->nameEdit()->setFocus();
         ASSERT_TRUE(vel_waitUntil([this] { return window->nameEdit()->hasFocus(); }));
     }
-
-    // Runs `body` as the automation task; fails the test when it overruns.
-    void inAutomationTask(const std::function<void()>& body) {
-        const int result = host.runAutomation(
-            [&] {
-                body();
-                return 0;
-            },
-            60000);
-        ASSERT_EQ(result, 0) << "the automation task did not finish";
-    }
-
-    Vel_SampleHost host;
-    std::unique_ptr<Vel_SampleMainWindow> window;
 };
 
 TEST_F(KeyOperationsE2e, CtrlSmallSTriggersTheCtrlSAction) {

@@ -1,5 +1,5 @@
 // The pointer functions in the sample application's automation task, with real XTest events.
-#include "Vel_E2eSupport.h"
+#include "Vel_SampleAppTest.h"
 #include "Vel_InputTap.h"
 
 #include "Vel_PointerOperations.h"
@@ -42,33 +42,15 @@ QPoint pixelOf(const Vel_Platform::INPUT& record) {
             static_cast<int>(static_cast<long long>(record.mi.dy) * screen.height() / 65536)};
 }
 
-class PointerOperationsE2e : public testing::Test {
+class PointerOperationsE2e : public Vel_SampleAppTest {
 protected:
-    void SetUp() override {
-        window = std::make_unique<Vel_SampleMainWindow>();
-        window->move(0, 0);
-        ASSERT_TRUE(vel_showAndActivate(window.get()));
-    }
     void TearDown() override {
         // Close whatever popup a failed step left open.
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
     }
 
-    void inAutomationTask(const std::function<void()>& body) {
-        const int result = host.runAutomation(
-            [&] {
-                body();
-                return 0;
-            },
-            60000);
-        ASSERT_EQ(result, 0) << "the automation task did not finish";
-    }
-
     QPoint centreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
-
-    Vel_SampleHost host;
-    std::unique_ptr<Vel_SampleMainWindow> window;
 };
 
 TEST_F(PointerOperationsE2e, LeftClickByQuotedTextFiresTheMnemonicButton) {

@@ -1,0 +1,37 @@
+// End-to-end fixture: the sample application's main window, active on the display, and its
+// host side, with a way to run a test body as the automation task. Tests using it link
+// VelSampleApp.
+#pragma once
+
+#include "Vel_E2eSupport.h"
+
+#include "Vel_SampleHost.h"
+#include "Vel_SampleMainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class Vel_SampleAppTest : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<Vel_SampleMainWindow>();
+        window->move(0, 0);
+        ASSERT_TRUE(vel_showAndActivate(window.get()));
+    }
+
+    // Runs `body` as the automation task; fails the test when it overruns.
+    void inAutomationTask(const std::function<void()>& body, int timeoutMs = 60000) {
+        const int result = host.runAutomation(
+            [&] {
+                body();
+                return 0;
+            },
+            timeoutMs);
+        ASSERT_EQ(result, 0) << "the automation task did not finish";
+    }
+
+    Vel_SampleHost host;
+    std::unique_ptr<Vel_SampleMainWindow> window;
+};
