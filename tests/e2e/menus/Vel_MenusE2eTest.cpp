@@ -1,0 +1,307 @@
+// The menu functions on the sample application's real menus, with real XTest events: what was
+// triggered, what was clicked, and that no popup (and no pressed key) is left behind.
+#include "Vel_E2eSupport.h"
+#include "Vel_InputTap.h"
+#include "Vel_ServerKeyState.h"
+
+#include "Vel_KeyOperations.h"
+#include "Vel_MenuItemState.h"
+#include "Vel_Menus.h"
+#include "Vel_SampleHost.h"
+#include "Vel_SampleMainWindow.h"
+
+#include "Rox_MenuBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+
+#include <X11/keysym.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Vel_Platform::INPUT;
+
+const QString kBar = "MainWindow.MenuBar";
+const QString kEnabledError =
+    "Vel_ToolKit::isMenuBarItemEnabled - Error finding menu bar widget or menu item!";
+const QString kCheckedError =
+    "Vel_ToolKit::isMenuBarItemChecked - Error finding menu bar widget or menu item!";
+const unsigned kLeftDown = 0x0002;
+const unsigned short kEscape = 0x1B;
+
+QString activePopupName() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? popup->objectName() : QString();
+}
+
+QPoint pixelOf(const INPUT& record) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    return {static_cast<int>(static_cast<long long>(record.mi.dx) * screen.width() / 65536),
+            static_cast<int>(static_cast<long long>(record.mi.dy) * screen.height() / 65536)};
+}
+
+bool isMouse(const INPUT& record) {
+    return record.type == Vel_Platform::VEL_INPUT_MOUSE;
+}
+
+// Where each left press was made: the point of the move before it.
+std::vector<QPoint> leftClickPoints(const std::vector<INPUT>& records) {
+    std::vector<QPoint> points;
+    QPoint at;
+    for (const INPUT& record : records) {
+        if (!isMouse(record))
+            continue;
+        if (record.mi.dwFlags & 0x8000)
+            at = pixelOf(record);
+        if (record.mi.dwFlags & kLeftDown)
+            points.push_back(at);
+    }
+    return points;
+}
+
+std::vector<INPUT> keyRecords(const std::vector<INPUT>& records) {
+    std::vector<INPUT> keys;
+    for (const INPUT& record : records) {
+        if (!isMouse(record))
+            keys.push_back(record);
+    }
+    return keys;
+}
+
+// Escape pressed and released, at least `count` times. How many more depends on how fast the
+// application handles them: each closing pass that still finds a popup adds three.
+bool areEscapeTaps(const std::vector<INPUT>& keys, size_t count) {
+    if (keys.size() < 2 * count || keys.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const bool up = (keys[i].ki.dwFlags & Vel_Platform::VEL_KEYEVENTF_KEYUP) != 0;
+        if (isMouse(keys[i]) || keys[i].ki.wVk != kEscape || up != (i % 2 == 1))
+            return false;
+    }
+    return true;
+}
+
+bool closesWithEscapes(const std::vector<INPUT>& keys) {
+    return areEscapeTaps(keys, 3);
+}
+
+QRect screenRectOf(QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+class MenusE2e : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<Vel_SampleMainWindow>();
+        window->move(0, 0);
+        ASSERT_TRUE(vel_showAndActivate(window.get()));
+    }
+    void TearDown() override {
+        // Close whatever popup a failed step (or a mismatch, on purpose) left open.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        EXPECT_FALSE(vel_isKeyDownOnServer(XK_Escape)) << "Escape was left down";
+    }
+
+    void inAutomationTask(const std::function<void()>& body) {
+        const int result = host.runAutomation(
+            [&] {
+                body();
+                return 0;
+            },
+            60000);
+        ASSERT_EQ(result, 0) << "the automation task did not finish";
+    }
+
+    QMenu* menu(const QString& name) const { return window->findChild<QMenu*>(name); }
+
+    Vel_SampleHost host;
+    std::unique_ptr<Vel_SampleMainWindow> window;
+};
+
+TEST_F(MenusE2e, MenuBarSelectOfAThreeLevelPathTriggersItAndClosesThePopups) {
+    Vel_InputTap tap;
+    inAutomationTask([&] {
+        EXPECT_TRUE(Vel_Toolkit::menuBarSelect(kBar, "File.Export.Image.PNG"));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    });
+    EXPECT_EQ(window->events(), QStringList{"triggered:PNG"});
+    const std::vector<QPoint> clicks = leftClickPoints(tap.records());
+    ASSERT_EQ(clicks.size(), 4u) << "File on the bar, Export, Image, PNG";
+    EXPECT_TRUE(screenRectOf(window->hostMenuBar()).contains(clicks[0]));
+    EXPECT_TRUE(keyRecords(tap.records()).empty());
+}
+
+TEST_F(MenusE2e, WithTheFirstMenuOpenOnlyTheRestIsClicked) {
+    Vel_InputTap tap;
+    inAutomationTask([&] {
+        ASSERT_TRUE(Vel_Toolkit::menuBarSelect(kBar, "File"));
+        ASSERT_EQ(activePopupName(), "File");
+        const QRect fileMenu = screenRectOf(menu("File"));
+        tap.clear();
+        EXPECT_TRUE(Vel_Toolkit::menuBarSelect(kBar, "File.Export.Image.PNG"));
+        const std::vector<QPoint> clicks = leftClickPoints(tap.records());
+        ASSERT_EQ(clicks.size(), 3u) << "Export, Image and PNG only";
+        EXPECT_TRUE(fileMenu.contains(clicks[0])) << "Export is clicked in the open File menu";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    });
+    EXPECT_EQ(window->events(), QStringList{"triggered:PNG"});
+}
+
+TEST_F(MenusE2e, AnEmptyPathSendsNothing) {
+    Vel_InputTap tap;
+    inAutomationTask([&] { EXPECT_FALSE(Vel_Toolkit::menuBarSelect(kBar, "")); });
+    EXPECT_TRUE(tap.records().empty());
+    EXPECT_TRUE(window->events().isEmpty());
+}
+
+TEST_F(MenusE2e, SubMenuBarSelectTriggersTheActionWithoutClicking) {
+    Vel_InputTap tap;
+    inAutomationTask([&] {
+        EXPECT_EQ(Vel_Toolkit::subMenuBarSelect("File.Export.Image.PNG"), 0);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    });
+    EXPECT_EQ(window->events(), QStringList{"triggered:PNG"});
+    EXPECT_TRUE(leftClickPoints(tap.records()).empty());
+    EXPECT_TRUE(closesWithEscapes(keyRecords(tap.records())));
+}
+
+struct CodeCase {
+    const char* path;
+    int code;
+};
+
+class SubMenuCodesE2e : public MenusE2e, public testing::WithParamInterface<CodeCase> {};
+
+// An open menu shows whether the popups were closed (failures) or left alone (nothing to do).
+TEST_P(SubMenuCodesE2e, FailuresCloseThePopupsAndTriggerNothing) {
+    const CodeCase& c = GetParam();
+    inAutomationTask([&] {
+        ASSERT_TRUE(Vel_Toolkit::menuBarSelect(kBar, "View"));
+        ASSERT_EQ(activePopupName(), "View");
+        Vel_InputTap tap;
+        EXPECT_EQ(Vel_Toolkit::subMenuBarSelect(c.path), c.code);
+        if (c.code == 0) {
+            EXPECT_TRUE(tap.records().empty()) << "nothing is done";
+            EXPECT_EQ(activePopupName(), "View");
+        } else {
+            EXPECT_TRUE(closesWithEscapes(keyRecords(tap.records())));
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+    });
+    EXPECT_TRUE(window->events().isEmpty()) << window->events().join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SubMenuCodesE2e,
+                         testing::Values(CodeCase{"Edit.Undo", -2}, CodeCase{"Edit.Secret", -2},
+                                         CodeCase{"Edit.NoSuchItem", -3},
+                                         CodeCase{"NoSuchMenu.NoSuchItem", -1},
+                                         CodeCase{"File.Export", 0}));
+
+struct StateCase {
+    bool checked; // IsMenuBarItemChecked, else isMenuBarItemEnabled
+    const char* path;
+    const char* result; // null: the error text
+    size_t menusOpened;
+};
+
+class ItemStateE2e : public MenusE2e, public testing::WithParamInterface<StateCase> {};
+
+TEST_P(ItemStateE2e, ReadsTheStateAndClosesThePopups) {
+    const StateCase& c = GetParam();
+    Vel_InputTap tap;
+    QString result;
+    inAutomationTask([&] {
+        result = c.checked ? Vel_Toolkit::IsMenuBarItemChecked(kBar, c.path)
+                           : Vel_Toolkit::isMenuBarItemEnabled(kBar, c.path);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    });
+    const QString error = c.checked ? kCheckedError : kEnabledError;
+    EXPECT_EQ(result, c.result ? QString::fromLatin1(c.result) : error);
+    EXPECT_EQ(leftClickPoints(tap.records()).size(), c.menusOpened);
+    EXPECT_TRUE(window->events().isEmpty()) << "reading a state triggers nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ItemStateE2e,
+                         testing::Values(StateCase{false, "File.Save", "True", 1},
+                                         StateCase{false, "Edit.Undo", "False", 1},
+                                         StateCase{false, "File.Export.Image.PNG", "True", 3},
+                                         StateCase{true, "Edit.WordWrap", "True", 1},
+                                         StateCase{true, "View.ShowGrid", "False", 1},
+                                         StateCase{false, "File.NoSuchItem", nullptr, 1},
+                                         StateCase{true, "Edit.NoSuchItem", nullptr, 1}));
+
+struct ListCase {
+    const char* path;
+    std::vector<std::pair<QString, bool>> items;
+    bool result;
+    const char* openAfter; // the popup left open, or "" for none
+};
+
+class EnabledStateListE2e : public MenusE2e, public testing::WithParamInterface<ListCase> {};
+
+TEST_P(EnabledStateListE2e, ClosesThePopupsOnlyWhenAllMatch) {
+    const ListCase& c = GetParam();
+    Vel_Toolkit::MenuItemAndStateList items;
+    for (const auto& pair : c.items)
+        items.append(pair.first, pair.second);
+    inAutomationTask([&] {
+        EXPECT_EQ(Vel_Toolkit::checkEnabledStateOfMenuBarItems(c.path, items), c.result);
+        EXPECT_EQ(activePopupName(), QString::fromLatin1(c.openAfter));
+    });
+    EXPECT_TRUE(window->events().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, EnabledStateListE2e,
+    testing::Values(
+        ListCase{"MenuBar.Edit", {}, true, ""},
+        ListCase{
+            "MenuBar.Edit", {{"Undo", false}, {"Uppercase", true}, {"WordWrap", true}}, true, ""},
+        ListCase{"MenuBar.File.Export", {{"Image", true}, {"PlainText", true}}, true, ""},
+        ListCase{"MenuBar.Edit", {{"Undo", true}, {"Uppercase", true}}, false, "Edit"}));
+
+TEST_F(MenusE2e, ContextMenuSelectTriggersTheContextAction) {
+    inAutomationTask([&] {
+        EXPECT_TRUE(Vel_Toolkit::contextMenuSelect("MainWindow.ContextArea", "ContextMenu.Copy"));
+    });
+    // The result tells that the click was sent; under load it may still be on its way.
+    const QStringList expected{"contextMenu:ContextArea", "triggered:Copy"};
+    vel_waitUntil([&] { return window->events() == expected; });
+    EXPECT_EQ(window->events(), expected);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(MenusE2e, ClosingPopupsClosesThreeLevelsInOnePassAndGivesTheFocusBack) {
+    window->nameEdit()->setFocus();
+    ASSERT_TRUE(vel_waitUntil([this] { return window->nameEdit()->hasFocus(); }));
+    Vel_InputTap tap;
+    inAutomationTask([&] {
+        ASSERT_TRUE(Vel_Toolkit::menuBarSelect(kBar, "File.Export.Image"));
+        ASSERT_EQ(activePopupName(), "Image");
+        tap.clear();
+        Vel_Toolkit::Detail::closePopups();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(vel_isKeyDownOnServer(XK_Escape));
+        // Three Escapes leave the menu bar in keyboard navigation; a fourth ends it.
+        EXPECT_TRUE(areEscapeTaps(tap.records(), 4));
+        EXPECT_EQ(QApplication::focusWidget(), window->nameEdit());
+        // Typed text reaches the line edit instead of opening menus by their mnemonics.
+        EXPECT_TRUE(Vel_Toolkit::keyType("fev", false));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    });
+    // Under load the last key may still be on its way when the settle ends.
+    vel_waitUntil([this] { return window->nameEdit()->text() == "fev"; });
+    EXPECT_EQ(window->nameEdit()->text(), "fev");
+    EXPECT_TRUE(window->events().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// Menu selection on the recording backend: what is clicked, what is triggered directly, the
+// result codes, and the Escape presses that close popups.
+#include "Vel_MenuTestFixture.h"
+
+#include "Vel_Menus.h"
+
+#include "Rox_MenuBar.h"
+
+#include <QApplication>
+
+namespace {
+
+using Vel_Platform::INPUT;
+
+const unsigned kMove = 0xC001;
+
+// Absolute coordinates as the device computes them for the 1920 x 1080 recording screen.
+INPUT moveRecord(const QPoint& p) {
+    const double sx = 65536.0 / 1920, sy = 65536.0 / 1080;
+    return vel_mouseRecord(static_cast<int>(p.x() * sx + sx * 0.5),
+                           static_cast<int>(p.y() * sy + sy * 0.5), kMove);
+}
+
+// The pixel of the last move before each left press.
+std::vector<QPoint> leftClickPoints(const std::vector<INPUT>& records) {
+    std::vector<QPoint> points;
+    QPoint at;
+    for (const INPUT& record : records) {
+        if (record.type != Vel_Platform::VEL_INPUT_MOUSE)
+            continue;
+        if (record.mi.dwFlags & 0x8000)
+            at = QPoint(static_cast<int>(record.mi.dx * 1920LL / 65536),
+                        static_cast<int>(record.mi.dy * 1080LL / 65536));
+        if (record.mi.dwFlags & 0x0002)
+            points.push_back(at);
+    }
+    return points;
+}
+
+std::vector<INPUT> leftClickAt(const QPoint& p) {
+    return {moveRecord(p), vel_mouseRecord(0, 0, 0x0002), vel_mouseRecord(0, 0, 0x0004)};
+}
+
+// One click: a pointer-wait pass and the long settle.
+constexpr unsigned long long kClickYields = 1 + 101;
+constexpr unsigned long long kPopupWaitYields = 100000;
+
+using MenuSelection = MenuFixture;
+
+TEST_F(MenuSelection, AnEmptyPathSelectsNothingAndSendsNothing) {
+    EXPECT_FALSE(Vel_Toolkit::menuBarSelect("Window.TestBar", ""));
+    EXPECT_FALSE(Vel_Toolkit::menuBarSelect("Window.TestBar", QString()));
+    EXPECT_TRUE(session.records().empty());
+    EXPECT_EQ(yields.count(), 0u);
+}
+
+TEST_F(MenuSelection, AnOpenMenuIsSkippedAndTheNextItemIsClickedInIt) {
+    openTools();
+    const QPoint runCentre = centreOfAction(tools, run);
+    EXPECT_TRUE(Vel_Toolkit::menuBarSelect("Window.TestBar", "Tools.Run"));
+    EXPECT_EQ(session.records(), leftClickAt(runCentre));
+    // No popup is named after the last item, so its wait runs to the bound.
+    EXPECT_EQ(yields.count(), kClickYields + kPopupWaitYields);
+}
+
+TEST_F(MenuSelection, TheFirstItemIsClickedOnTheMenuBarAndTheResultIsTheLastClicks) {
+    const QPoint title = centreOfAction(bar, tools->menuAction());
+    // Nothing opens on the recording backend: the second item is not on screen to be clicked.
+    EXPECT_FALSE(Vel_Toolkit::menuBarSelect("Window.TestBar", "Tools.Run"));
+    EXPECT_EQ(session.records(), leftClickAt(title));
+    EXPECT_EQ(yields.count(), kClickYields + 2 * kPopupWaitYields);
+}
+
+TEST_F(MenuSelection, TheWaitEndsWhenThePopupNamedAfterTheItemIsActive) {
+    // The application opens the popup as soon as the title is clicked.
+    Vel_ScopedYieldHook opensOnClick([this] {
+        if (session.records().size() >= 3 && !tools->isVisible())
+            tools->popup(QPoint(150, 150));
+    });
+    EXPECT_TRUE(Vel_Toolkit::menuBarSelect("Window.TestBar", "Tools"));
+    EXPECT_EQ(session.records(), leftClickAt(centreOfAction(bar, tools->menuAction())));
+    EXPECT_EQ(yields.count(), kClickYields + 1);
+}
+
+struct SubMenuCase {
+    const char* path;
+    int code;
+    const char* triggers; // object name of the action triggered, or ""
+    bool closesPopups;
+    unsigned long long yields;
+};
+
+constexpr unsigned long long kClosing = MenuFixture::kClosingYields;
+
+class SubMenuSelection : public MenuFixture, public testing::WithParamInterface<SubMenuCase> {};
+
+TEST_P(SubMenuSelection, GivesItsCodeAndTriggersOnlyOnSuccess) {
+    const SubMenuCase& c = GetParam();
+    EXPECT_EQ(Vel_Toolkit::subMenuBarSelect(c.path), c.code);
+    const QStringList expected =
+        *c.triggers ? QStringList{QString::fromLatin1(c.triggers)} : QStringList{};
+    EXPECT_EQ(triggered, expected);
+    EXPECT_EQ(session.records(), c.closesPopups ? closingRecords() : std::vector<INPUT>{});
+    EXPECT_EQ(yields.count(), c.yields);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SubMenuSelection,
+                         testing::Values(
+                             // Success: triggered directly, after closing the popups.
+                             SubMenuCase{"Tools.Run", 0, "Run", true, kClosing},
+                             SubMenuCase{"Tools.rUN nOW", 0, "Run", true, kClosing},
+                             SubMenuCase{"Window.TestBar.Tools.Run", 0, "Run", true, kClosing},
+                             SubMenuCase{"Tools.More Things.Deep", 0, "Deep", true, 100 + kClosing},
+                             SubMenuCase{"More.deep item", 0, "Deep", true, kClosing},
+                             // The last item names an enabled widget: nothing at all is done.
+                             SubMenuCase{"Tools.More", 0, "", false, 0},
+                             SubMenuCase{"Plain", 0, "", false, 0},
+                             // Nothing names an enabled widget.
+                             SubMenuCase{"Nothing.AtAll", -1, "", true, kClosing},
+                             SubMenuCase{"Off.Run", -1, "", true, kClosing},
+                             SubMenuCase{"", -1, "", true, kClosing},
+                             // Hidden or disabled actions.
+                             SubMenuCase{"Tools.Old Stuff", -2, "", true, kClosing},
+                             SubMenuCase{"Tools.Hidden", -2, "", true, kClosing},
+                             // Not in the menu, or not a menu.
+                             SubMenuCase{"Tools.Missing", -3, "", true, kClosing},
+                             SubMenuCase{"Tools.run", -3, "", true, kClosing},
+                             SubMenuCase{"Tools.", -3, "", true, kClosing},
+                             SubMenuCase{"Plain.Run", -3, "", true, kClosing},
+                             SubMenuCase{"Tools.Run Now.Deep", -3, "", true, 100 + kClosing}),
+                         [](const testing::TestParamInfo<SubMenuCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST_F(MenuSelection, SubMenuSelectClosesThePopupsBeforeTriggering) {
+    openTools();
+    EscapeClosesPopups application(session);
+    EXPECT_EQ(Vel_Toolkit::subMenuBarSelect("Tools.Run"), 0);
+    ASSERT_EQ(triggered, QStringList{"Run"});
+    EXPECT_EQ(recordsAtTrigger, std::vector<size_t>{closingRecords().size()});
+    EXPECT_EQ(popupAtTrigger, std::vector<bool>{false});
+}
+
+TEST_F(MenuSelection, SubMenuSelectClosesThePopupsBeforeFailing) {
+    openTools();
+    EscapeClosesPopups application(session);
+    EXPECT_EQ(Vel_Toolkit::subMenuBarSelect("Tools.Old"), -2);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(triggered.isEmpty());
+}
+
+using ClosingPopups = MenuFixture;
+
+TEST_F(ClosingPopups, WithNoneOpenEscapeIsPressedThreeTimesOnce) {
+    Vel_Toolkit::Detail::closePopups();
+    EXPECT_EQ(session.records(), closingRecords());
+    EXPECT_EQ(yields.count(), kClosingYields);
+}
+
+TEST_F(ClosingPopups, APassIsRepeatedWhileAPopupStaysOpen) {
+    openTools();
+    // The popup gives way only to the fourth Escape, in the second pass.
+    size_t escapes = 0;
+    Vel_ScopedYieldHook lateClose([&] {
+        escapes = 0;
+        for (const INPUT& record : session.records())
+            escapes += record.type == Vel_Platform::VEL_INPUT_KEYBOARD && record.ki.dwFlags == 0;
+        if (escapes >= 4 && tools->isVisible())
+            tools->close();
+    });
+    Vel_Toolkit::Detail::closePopups();
+    EXPECT_EQ(session.records(), vel_join({closingRecords(), closingRecords()}));
+    EXPECT_EQ(yields.count(), 2 * kClosingYields);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+class MenuBarNavigation : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        bar->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), bar);
+    }
+    // One pass after the closing pass: a settled Escape, the yield.
+    static constexpr unsigned long long kPassYields = 101 + 1;
+};
+
+TEST_F(MenuBarNavigation, EscapeIsPressedUntilTheMenuBarGivesTheFocusBack) {
+    // The second extra Escape ends the navigation, as if the first had gone astray.
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    Vel_ScopedYieldHook application([&] {
+        size_t presses = 0;
+        for (const INPUT& record : session.records())
+            presses += record.ki.dwFlags == 0;
+        if (presses == 5 && bar->hasFocus())
+            plain->setFocus();
+    });
+    Vel_Toolkit::Detail::closePopups();
+    EXPECT_EQ(session.records(), vel_join({closingRecords(), vel_tap(0x1B), vel_tap(0x1B)}));
+    EXPECT_EQ(yields.count(), kClosingYields + 2 * kPassYields);
+}
+
+TEST_F(MenuBarNavigation, AMenuBarThatKeepsTheFocusGetsAtMostAHundredEscapes) {
+    Vel_Toolkit::Detail::closePopups();
+    std::vector<std::vector<INPUT>> taps(100, vel_tap(0x1B));
+    EXPECT_EQ(session.records(), vel_join({closingRecords(), vel_join(taps)}));
+    EXPECT_EQ(yields.count(), kClosingYields + 100 * kPassYields);
+}
+
+TEST_F(MenuSelection, ContextMenuSelectRightClicksTheTargetThenLeftClicksTheItem) {
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    const QPoint plainCentre = plain->mapToGlobal(plain->rect().center());
+    // The application opens its context menu on the right click.
+    Vel_ScopedYieldHook opensOnRightClick([&] {
+        const std::vector<INPUT> records = session.records();
+        if (records.size() == 3 && !tools->isVisible())
+            tools->popup(plainCentre);
+    });
+    EXPECT_TRUE(Vel_Toolkit::contextMenuSelect("Window.Plain", "Tools.Run"));
+    const std::vector<INPUT> rightClick{moveRecord(plainCentre), vel_mouseRecord(0, 0, 0x0008),
+                                        vel_mouseRecord(0, 0, 0x0010)};
+    EXPECT_EQ(session.records(), vel_join({rightClick, leftClickAt(centreOfAction(tools, run))}));
+    // The popup opened during the right click's settle: the wait ends at its first look.
+    EXPECT_EQ(yields.count(), 2 * kClickYields);
+}
+
+TEST_F(MenuSelection, ContextMenuSelectWaitsForTheContextMenuToOpen) {
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    // The application is slow: the menu opens only at the tenth yield after the settle.
+    int yieldsAfterClick = 0;
+    Vel_ScopedYieldHook slowMenu([&] {
+        if (session.records().size() == 3 && ++yieldsAfterClick == 101 + 10)
+            tools->popup(plain->mapToGlobal(plain->rect().center()));
+    });
+    EXPECT_TRUE(Vel_Toolkit::contextMenuSelect("Window.Plain", "Tools.Run"));
+    EXPECT_EQ(leftClickPoints(session.records()).back(), centreOfAction(tools, run));
+    EXPECT_EQ(yields.count(), kClickYields + 10 + kClickYields);
+}
+
+TEST_F(MenuSelection, ContextMenuSelectFailsWhenNoMenuOpens) {
+    EXPECT_FALSE(Vel_Toolkit::contextMenuSelect("Window.Plain", "Tools.Run"));
+    EXPECT_EQ(yields.count(), kClickYields + kPopupWaitYields) << "the wait is bounded";
+    // A target that is not found is not waited for.
+    yields.reset();
+    EXPECT_FALSE(Vel_Toolkit::contextMenuSelect("Window.Nothing", "Window.Nothing"));
+    EXPECT_EQ(yields.count(), 0u);
+}
+
+TEST(MenuPathItems, SplitOnFullStopsKeepingEmptyItems) {
+    using Vel_Toolkit::Detail::menuPathItems;
+    EXPECT_EQ(menuPathItems(""), QStringList{});
+    EXPECT_EQ(menuPathItems(QString()), QStringList{});
+    EXPECT_EQ(menuPathItems("File"), QStringList{"File"});
+    EXPECT_EQ(menuPathItems("File.Export.Image"), (QStringList{"File", "Export", "Image"}));
+    EXPECT_EQ(menuPathItems("a..b."), (QStringList{"a", "", "b", ""}));
+}
+
+} // namespace

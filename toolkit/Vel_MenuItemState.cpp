@@ -1,0 +1,125 @@
+#include "Vel_MenuItemState.h"
+
+#include "Vel_Menus.h"
+#include "Vel_NameResolution.h"
+
+#include "Rox_MenuBar.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace Vel_Toolkit {
+
+class MenuItemAndStateList::Pairs {
+public:
+    std::vector<std::pair<QString, bool>> entries;
+};
+
+MenuItemAndStateList::MenuItemAndStateList() : pairs_(std::make_unique<Pairs>()) {}
+
+MenuItemAndStateList::MenuItemAndStateList(const MenuItemAndStateList& other)
+    : pairs_(std::make_unique<Pairs>(*other.pairs_)) {}
+
+MenuItemAndStateList& MenuItemAndStateList::operator=(const MenuItemAndStateList& other) {
+    if (this != &other)
+        *pairs_ = *other.pairs_;
+    return *this;
+}
+
+MenuItemAndStateList::~MenuItemAndStateList() = default;
+
+void MenuItemAndStateList::append(const QString& name, bool state) {
+    pairs_->entries.emplace_back(name, state);
+}
+
+long MenuItemAndStateList::getSize() const {
+    return static_cast<long>(pairs_->entries.size());
+}
+
+bool MenuItemAndStateList::getItemNameAndStateAt(long index, QString* name, bool* state) const {
+    if (index < 0 || index >= getSize() || !name || !state)
+        return false;
+    const std::pair<QString, bool>& entry = pairs_->entries[static_cast<size_t>(index)];
+    *name = entry.first;
+    *state = entry.second;
+    return true;
+}
+
+} // namespace Vel_Toolkit
+
+namespace {
+
+const QString kSeparator = QStringLiteral(".");
+const char* const kEnabledError =
+    "Vel_ToolKit::isMenuBarItemEnabled - Error finding menu bar widget or menu item!";
+const char* const kCheckedError =
+    "Vel_ToolKit::isMenuBarItemChecked - Error finding menu bar widget or menu item!";
+
+// An empty name would resolve to the first top-level window, never a menu bar.
+Rox_MenuBar* resolveMenuBar(const QString& name) {
+    if (name.isEmpty())
+        return nullptr;
+    return qobject_cast<Rox_MenuBar*>(Vel_Toolkit::fullyResolveNameToWidget(name));
+}
+
+QAction* menuBarAction(const QString& menuBar, const QString& path) {
+    Rox_MenuBar* bar = resolveMenuBar(menuBar);
+    return bar ? bar->getItemByPath(path) : nullptr;
+}
+
+QString stateText(bool on) {
+    return on ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// Opens the menus above the item, reads the item's flag and closes the popups again.
+QString queryItemState(const QString& menuBar, const QString& path, bool (QAction::*flag)() const,
+                       const char* errorText) {
+    QStringList parents = Vel_Toolkit::Detail::menuPathItems(path);
+    if (!parents.isEmpty())
+        parents.removeLast();
+    Vel_Toolkit::menuBarSelect(menuBar, parents.join(kSeparator));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QAction* action = menuBarAction(menuBar, path);
+    const QString result = action ? stateText((action->*flag)()) : QString::fromLatin1(errorText);
+    Vel_Toolkit::Detail::closePopups();
+    return result;
+}
+
+QString itemPath(const QString& menuPath, const QString& name) {
+    return menuPath.isEmpty() ? name : menuPath + kSeparator + name;
+}
+
+} // namespace
+
+namespace Vel_Toolkit {
+
+QString isMenuBarItemEnabled(const QString& menuBar, const QString& path) {
+    return queryItemState(menuBar, path, &QAction::isEnabled, kEnabledError);
+}
+
+QString IsMenuBarItemChecked(const QString& menuBar, const QString& path) {
+    return queryItemState(menuBar, path, &QAction::isChecked, kCheckedError);
+}
+
+bool checkEnabledStateOfMenuBarItems(const QString& path, const MenuItemAndStateList& items) {
+    QStringList menus = Detail::menuPathItems(path);
+    const QString menuBar = menus.isEmpty() ? QString() : menus.takeFirst();
+    const QString menuPath = menus.join(kSeparator);
+    menuBarSelect(menuBar, menuPath);
+    for (long i = 0; i < items.getSize(); ++i) {
+        QString name;
+        bool expected = false;
+        items.getItemNameAndStateAt(i, &name, &expected);
+        QAction* action = menuBarAction(menuBar, itemPath(menuPath, name));
+        if (!action || action->isEnabled() != expected)
+            return false;
+    }
+    Detail::closePopups();
+    return true;
+}
+
+} // namespace Vel_Toolkit

@@ -1,0 +1,225 @@
+#include "Vel_Menus.h"
+
+#include "Vel_KeyOperations.h"
+#include "Vel_NameResolution.h"
+#include "Vel_PointerOperations.h"
+
+#include "TaskScheduler.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+
+const QLatin1Char kItemSeparator('.');
+const int kPopupWaitPasses = 100000;
+const int kClosingPasses = 100000;
+const int kEscapesPerPass = 3;
+const int kSubMenuPasses = 100;
+const int kMenuBarEscapePasses = 100;
+
+void yieldOnce() {
+    TaskScheduler::instance()->yieldToScheduler();
+}
+
+void processPendingEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// An empty item names nothing: as a whole name it would resolve to the first top-level window.
+QWidget* widgetNamedByItem(const QString& item) {
+    return item.isEmpty() ? nullptr : Vel_Toolkit::fullyResolveNameToWidget(item);
+}
+
+bool isMenuOpen(const QString& item) {
+    QWidget* widget = widgetNamedByItem(item);
+    return widget && widget->isVisible();
+}
+
+bool isActivePopupNamed(const QString& name) {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->objectName() == name;
+}
+
+// The popup of a menu carries the object name of its title item; sub-menus open on a timer,
+// so the wait is counted in passes, not in time.
+void waitForPopupNamed(const QString& item, bool processEvents) {
+    for (int pass = 0; pass < kPopupWaitPasses; ++pass) {
+        yieldOnce();
+        if (processEvents)
+            processPendingEvents();
+        if (isActivePopupNamed(item))
+            return;
+    }
+}
+
+// A context menu opens when the application has handled the right click, which under load can
+// be after the click's settle; so wait, bounded like the menu walk, for a popup that was not
+// the active one before.
+void waitForNewPopup(const QWidget* before) {
+    for (int pass = 0; pass < kPopupWaitPasses; ++pass) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup && popup != before)
+            return;
+        yieldOnce();
+        processPendingEvents();
+    }
+}
+
+QAction* actionWithText(const QMenu* menu, const QString& item) {
+    const QString wanted = item.toLower();
+    for (QAction* action : menu->actions()) {
+        if (action->text().toLower() == wanted)
+            return action;
+    }
+    return nullptr;
+}
+
+QAction* actionWithObjectName(const QMenu* menu, const QString& item) {
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == item)
+            return action;
+    }
+    return nullptr;
+}
+
+// Texts first, then object names; an empty item would pick a separator, so it matches nothing.
+QAction* findItemAction(const QMenu* menu, const QString& item) {
+    if (item.isEmpty())
+        return nullptr;
+    QAction* action = actionWithText(menu, item);
+    return action ? action : actionWithObjectName(menu, item);
+}
+
+// Each Escape is released again: a second press of a key that is still down never reaches the
+// application on X11, and a key left down is repeated by the X server until released.
+void pressEscapes(int count) {
+    for (int i = 0; i < count; ++i)
+        Vel_Toolkit::keyPressAndRelease(Qt::Key_Escape, false);
+}
+
+bool menuBarHasFocus() {
+    return qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr;
+}
+
+// Escape out of a top-level menu leaves its menu bar in keyboard navigation, holding the
+// keyboard focus, so typed text would open menus by their mnemonics; an Escape ends it. Under
+// load an Escape may still be on its way, or go to the window of a popup that has just closed,
+// so this is a bounded loop on what the application shows, like the closing passes.
+void leaveMenuBarNavigation() {
+    for (int pass = 0; pass < kMenuBarEscapePasses && menuBarHasFocus(); ++pass) {
+        pressEscapes(1);
+        yieldOnce();
+        processPendingEvents();
+    }
+}
+
+int closePopupsAndReturn(int code) {
+    Vel_Toolkit::Detail::closePopups();
+    return code;
+}
+
+// Index of the last item that names an enabled widget, or -1; `widget` receives that widget.
+int lastEnabledWidgetItem(const QStringList& items, QWidget*& widget) {
+    for (int i = items.size() - 1; i >= 0; --i) {
+        QWidget* found = widgetNamedByItem(items.at(i));
+        if (found && !found->testAttribute(Qt::WA_Disabled)) {
+            widget = found;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Follows the items after `first` through the menus, starting at `start`, and triggers the last.
+int triggerAlongMenus(const QStringList& items, int first, QWidget* start) {
+    QPointer<QMenu> menu = qobject_cast<QMenu*>(start);
+    const int last = items.size() - 1;
+    for (int k = first + 1; k <= last; ++k) {
+        if (!menu)
+            return closePopupsAndReturn(-3);
+        QPointer<QAction> action = findItemAction(menu, items.at(k));
+        if (!action)
+            return closePopupsAndReturn(-3);
+        if (!action->isVisible() || !action->isEnabled())
+            return closePopupsAndReturn(-2);
+        if (k == last) {
+            Vel_Toolkit::Detail::closePopups();
+            if (!action) // closing the popups let the application delete it
+                return -3;
+            action->activate(QAction::Trigger);
+            break;
+        }
+        for (int pass = 0; pass < kSubMenuPasses; ++pass) {
+            yieldOnce();
+            processPendingEvents();
+        }
+        menu = action ? action->menu() : nullptr;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace Vel_Toolkit {
+
+namespace Detail {
+
+QStringList menuPathItems(const QString& path) {
+    if (path.isEmpty())
+        return QStringList();
+    return path.split(kItemSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+void closePopups() {
+    for (int pass = 0;;) {
+        pressEscapes(kEscapesPerPass);
+        yieldOnce();
+        processPendingEvents();
+        if (!QApplication::activePopupWidget() || ++pass >= kClosingPasses)
+            break;
+    }
+    leaveMenuBarNavigation();
+}
+
+} // namespace Detail
+
+bool menuBarSelect(const QString& menuBar, const QString& path) {
+    const QStringList items = Detail::menuPathItems(path);
+    QString parent = menuBar;
+    bool result = false;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString& item = items.at(i);
+        if (!isMenuOpen(item)) {
+            result = mouseLeftClick(parent + kItemSeparator + item);
+            waitForPopupNamed(item, i + 1 < items.size());
+        }
+        parent = item;
+    }
+    return result;
+}
+
+int subMenuBarSelect(const QString& path) {
+    const QStringList items = Detail::menuPathItems(path);
+    if (items.isEmpty())
+        return closePopupsAndReturn(-1);
+    QWidget* start = nullptr;
+    const int first = lastEnabledWidgetItem(items, start);
+    if (first < 0)
+        return closePopupsAndReturn(-1);
+    if (first == items.size() - 1)
+        return 0;
+    return triggerAlongMenus(items, first, start);
+}
+
+bool contextMenuSelect(const QString& target, const QString& item) {
+    const QPointer<QWidget> popupBefore = QApplication::activePopupWidget();
+    if (mouseRightClick(target))
+        waitForNewPopup(popupBefore);
+    return mouseLeftClick(item);
+}
+
+} // namespace Vel_Toolkit

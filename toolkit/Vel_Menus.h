@@ -1,0 +1,45 @@
+// Exported menu functions: select menu-bar, sub-menu and context-menu items as a user would.
+#pragma once
+
+#include "Vel_ToolkitExport.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Vel_Toolkit {
+
+// Opens the items of `path` ("File.Export.Image.PNG") one after another by clicking them, the
+// first one on the menu bar `menuBar` (a hierarchy name), each later one in the popup of the
+// one before. Items whose menus are already open are not clicked again. After each click it
+// waits, bounded, for the popup named after the item. Returns the result of the last click
+// made; false for an empty path, which sends nothing.
+VEL_EXPORT bool menuBarSelect(const QString& menuBar, const QString& path);
+
+// Triggers the last item of `path` directly once its menu chain is known: the chain starts at
+// the last item that names an enabled widget, each later item is an action of the menu before
+// (its text ignoring case, or else its object name exactly). 0 on success (also when the last
+// item itself names an enabled widget: then nothing is done); -1 when no item names an enabled
+// widget; -2 when an action is hidden or disabled; -3 when an item is not found in its menu or
+// the widget found is not a menu. Open popups are closed before every failing return and
+// before the action is triggered.
+VEL_EXPORT int subMenuBarSelect(const QString& path);
+
+// Right-clicks `target`, waits (bounded) until a new popup is active, then left-clicks `item`
+// (a hierarchy name such as "ContextMenu.Copy"); the result is that of the left click.
+VEL_EXPORT bool contextMenuSelect(const QString& target, const QString& item);
+
+namespace Detail {
+
+// Internal to the menu functions; exported so that tests can drive them on their own.
+
+// Presses and releases Escape three times (each settles), yields and processes events, and
+// repeats while a popup is still active, at most 100000 passes. Then, while a menu bar holds the
+// keyboard focus (the keyboard navigation that Escape out of a top-level menu leaves behind),
+// one more Escape, a yield and a round of events, at most 100 passes.
+VEL_EXPORT void closePopups();
+
+// The items of a menu path, split on "." keeping empty parts; none for an empty path.
+VEL_EXPORT QStringList menuPathItems(const QString& path);
+
+} // namespace Detail
+} // namespace Vel_Toolkit
