@@ -1,5 +1,6 @@
 #include "Vel_PointerOperations.h"
 
+#include "Vel_GuiThread.h"
 #include "Vel_NameResolution.h"
 #include "Vel_Scheduling.h"
 #include "Vel_Settle.h"
@@ -7,15 +8,20 @@
 
 #include "Rox_RevealButton.h"
 
-#include <QCursor>
-
 namespace {
 
 Vel_MouseDevice& device() { return Vel_MouseDevice::mouse(); }
 
+// These functions also run on the worker of a threaded mouse action: widgets are looked at on
+// the GUI thread only.
+Rox_PointOfInterest findByName(const QString& name) {
+    return Vel_Toolkit::Detail::findOnGuiThread(name, nullptr);
+}
+
 // With the slowdown option on, the pointer first walks to the target in small, paced steps.
 void walkSlowlyTo(const QPoint& target) {
-    device().walk(QCursor::pos(), target, [] { Vel_Toolkit::yieldToTaskScheduler(2000); }, false);
+    device().walk(Vel_Toolkit::Detail::cursorPositionOnGuiThread(), target,
+                  [] { Vel_Toolkit::yieldToTaskScheduler(2000); }, false);
 }
 
 bool moveTo(const QPoint& target, int maxWaitPasses, bool rereadEachPass) {
@@ -45,7 +51,7 @@ bool mouseMove(Rox_PointOfInterest poi) {
 
 bool AMouseMove(QPoint point) { return moveTo(point, 2000, true); }
 
-bool mouseMove(const QString& name) { return mouseMove(find(name, nullptr)); }
+bool mouseMove(const QString& name) { return mouseMove(findByName(name)); }
 
 bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
     bool result = false;
@@ -62,7 +68,7 @@ bool AMouseClick(QPoint point, MouseButton button, short count) {
 }
 
 bool mouseClick(const QString& name, MouseButton button, short count) {
-    const Rox_PointOfInterest poi = find(name, nullptr);
+    const Rox_PointOfInterest poi = findByName(name);
     if (!poi.getWidget())
         return false;
     return mouseClick(poi, button, count);
@@ -77,7 +83,7 @@ bool mouseDoubleClick(Rox_PointOfInterest poi, MouseButton button) {
 }
 
 bool mouseDoubleClick(const QString& name, MouseButton button) {
-    const Rox_PointOfInterest poi = find(name, nullptr);
+    const Rox_PointOfInterest poi = findByName(name);
     if (!poi.getWidget())
         return false;
     return mouseDoubleClick(poi, button);

@@ -1,4 +1,5 @@
 #include "Vel_Scheduling.h"
+#include "Vel_GuiThread.h"
 #include "Vel_Settle.h"
 
 #include "Mv_ConnectionDict.h"
@@ -8,7 +9,6 @@
 #include "Mvt_SimpleValue.h"
 #include "TaskScheduler.h"
 
-#include <QCursor>
 #include <QString>
 
 #include <cstdlib>
@@ -70,7 +70,8 @@ QString automationTaskName() {
 }
 
 bool cursorNear(const QPoint& target) {
-    const QPoint cursor = QCursor::pos();
+    // Read on the GUI thread: a threaded mouse action waits for the pointer from its worker.
+    const QPoint cursor = Vel_Toolkit::Detail::cursorPositionOnGuiThread();
     return std::abs(cursor.x() - target.x()) <= 1 && std::abs(cursor.y() - target.y()) <= 1;
 }
 

@@ -200,6 +200,10 @@ QWidget* Vel_SampleMainWindow::buildLists() {
     clipList_->setDragDropMode(QAbstractItemView::DragOnly);
     clipList_->setDefaultDropAction(Qt::CopyAction);
     clipList_->setEditTriggers(QAbstractItemView::DoubleClicked);
+    // Exactly as tall as its clips, so that its centre, where a drag by name starts, is on one.
+    clipList_->setFixedHeight(clipList_->count() * clipList_->sizeHintForRow(0) +
+                              2 * clipList_->frameWidth());
+    clipList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     binList_ = new DropList([this](const QString& text) { log("dropped:" + text); });
     binList_->setObjectName("BinList");

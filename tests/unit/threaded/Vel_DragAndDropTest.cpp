@@ -1,0 +1,178 @@
+// Drag and drop on the recording backend: the record sequence, the pauses that let the
+// application's drag machinery keep up, the name forms, and the slowed walk.
+#include "Vel_ThreadedTestSupport.h"
+#include "Vel_ToolkitTestSupport.h"
+
+#include "Vel_DragAndDrop.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using Vel_Platform::INPUT;
+
+const INPUT kPress = vel_button(0x0002);
+const INPUT kRelease = vel_button(0x0004);
+// Sleeps never end early; the margin only absorbs the clock's granularity.
+const long long kMarginMs = 10;
+
+std::vector<INPUT> recordsOf(const std::vector<Vel_StampedRecord>& stamped) {
+    std::vector<INPUT> records;
+    for (const Vel_StampedRecord& s : stamped)
+        records.push_back(s.record);
+    return records;
+}
+
+std::vector<INPUT> plainDrag(const QPoint& from, const QPoint& to) {
+    return {vel_moveTo(from), kPress, vel_moveTo(to), vel_moveTo(from), vel_moveTo(to), kRelease};
+}
+
+class DragAndDrop : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<QWidget>();
+        window->setObjectName("Win");
+        source = new QWidget(window.get());
+        source->setObjectName("Source");
+        source->setGeometry(10, 10, 40, 20);
+        target = new QWidget(window.get());
+        target->setObjectName("Target");
+        target->setGeometry(100, 60, 60, 40);
+        hidden = new QWidget(window.get());
+        hidden->setObjectName("Hidden");
+        hidden->hide();
+        window->setGeometry(200, 150, 300, 200);
+        window->show();
+    }
+    void TearDown() override { vel_setSlowdownOption(false); }
+
+    QPoint centreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
+
+    Vel_RecordingSession session;
+    Vel_StampedRecorder recorder{session, false};
+    std::unique_ptr<QWidget> window;
+    QWidget* source = nullptr;
+    QWidget* target = nullptr;
+    QWidget* hidden = nullptr;
+};
+
+TEST_F(DragAndDrop, PressAtTheStartThereBackAndThereAgainThenReleaseWithItsPauses) {
+    const QPoint from(100, 100), to(300, 200);
+    for (bool smoothly : {false, true}) {
+        session.clear();
+        const Vel_StampedRecorder stamps(session, false);
+        Vel_Toolkit::dragAndDrop(from, to, smoothly);
+        const auto end = std::chrono::steady_clock::now();
+        const std::vector<Vel_StampedRecord> s = stamps.stamped();
+        ASSERT_EQ(recordsOf(s), plainDrag(from, to)) << "smoothly " << smoothly;
+        EXPECT_GE(vel_msBetween(s[0], s[1]), 500 - kMarginMs) << "settle on the start";
+        EXPECT_GE(vel_msBetween(s[1], s[2]), 200 - kMarginMs) << "held before moving";
+        EXPECT_GE(vel_msBetween(s[4], s[5]), 200 - kMarginMs) << "over the target before release";
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(end - s[5].at).count(),
+                  500 - kMarginMs)
+            << "the drop is given time before the call returns";
+    }
+}
+
+TEST_F(DragAndDrop, NameFormsStartAtTheSourceAndEndAtTheDestinationPlusOffset) {
+    const QPoint start = centreOf(source);
+    Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(5, -3), false);
+    EXPECT_EQ(session.records(), plainDrag(start, centreOf(target) + QPoint(5, -3)));
+    session.clear();
+    Vel_Toolkit::dragAndDrop("Win.Source", QPoint(40, 7), false);
+    EXPECT_EQ(session.records(), plainDrag(start, start + QPoint(40, 7)));
+    session.clear();
+    Vel_Toolkit::dragAndDropSmoothly("Win.Source", "Win.Target");
+    EXPECT_EQ(session.records(), plainDrag(start, centreOf(target)));
+}
+
+TEST_F(DragAndDrop, ANameThatFindsNoVisibleWidgetSendsNothing) {
+    Vel_Toolkit::dragAndDrop("Win.Nothing", "Win.Target", QPoint(), false);
+    Vel_Toolkit::dragAndDrop("Win.Source", "Win.Nothing", QPoint(), false);
+    Vel_Toolkit::dragAndDrop("Win.Hidden", "Win.Target", QPoint(), false);
+    Vel_Toolkit::dragAndDrop("Win.Source", "Win.Hidden", QPoint(), false);
+    Vel_Toolkit::dragAndDrop("Win.Nothing", QPoint(5, 5), false);
+    Vel_Toolkit::dragAndDrop("", QPoint(5, 5), false);
+    Vel_Toolkit::dragAndDropSmoothly("Win.Nothing", "Win.Target");
+    EXPECT_TRUE(session.records().empty());
+}
+
+TEST_F(DragAndDrop, WithSlowdownThePointerWalksToTheStartAndOnToTheEndInPacedSteps) {
+    vel_setSlowdownOption(true);
+    QCursor::setPos(70, 95);
+    const QPoint from(100, 100), to(135, 112);
+    Vel_Toolkit::dragAndDrop(from, to, false);
+    const std::vector<Vel_StampedRecord> s = recorder.stamped();
+    // From the cursor to the start, then from the start to the end, each step at most 10 pixels
+    // per axis; no return to the start.
+    const std::vector<INPUT> expected{vel_moveTo({80, 100}),
+                                      vel_moveTo({90, 100}),
+                                      vel_moveTo({100, 100}),
+                                      kPress,
+                                      vel_moveTo({110, 110}),
+                                      vel_moveTo({120, 112}),
+                                      vel_moveTo({130, 112}),
+                                      vel_moveTo({135, 112}),
+                                      kRelease};
+    ASSERT_EQ(recordsOf(s), expected);
+    for (size_t i : {1u, 2u, 5u, 6u, 7u})
+        EXPECT_GE(vel_msBetween(s[i - 1], s[i]), 30 - kMarginMs) << "step " << i;
+    EXPECT_GE(vel_msBetween(s[2], s[3]), 530 - kMarginMs) << "step pause and settle on the start";
+    EXPECT_GE(vel_msBetween(s[3], s[4]), 200 - kMarginMs);
+    EXPECT_GE(vel_msBetween(s[7], s[8]), 230 - kMarginMs);
+}
+
+TEST_F(DragAndDrop, AWalkAlongAnyPathKeepsItsStepsSmall) {
+    vel_setSlowdownOption(true);
+    QCursor::setPos(140, 20);
+    const QPoint from(150, 40), to(95, 61);
+    Vel_Toolkit::dragAndDrop(from, to, false);
+    std::vector<QPoint> path{QPoint(140, 20)};
+    for (const INPUT& record : session.records()) {
+        if (vel_isMove(record))
+            path.push_back(vel_pixelOf(record));
+    }
+    ASSERT_GT(path.size(), 6u);
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (path[i - 1] == from)
+            continue; // the press happens here; the second walk starts from the same point
+        EXPECT_LE(std::abs(path[i].x() - path[i - 1].x()), 10) << "step " << i;
+        EXPECT_LE(std::abs(path[i].y() - path[i - 1].y()), 10) << "step " << i;
+    }
+    EXPECT_EQ(path.back(), to);
+}
+
+TEST_F(DragAndDrop, SmoothlyOnTheGuiThreadProcessesEventsBetweenTheSlowedSteps) {
+    vel_setSlowdownOption(true);
+    const QPoint from(100, 100), to(130, 100);
+    for (bool smoothly : {true, false}) {
+        QCursor::setPos(from);
+        session.clear();
+        size_t recordsWhenHandled = 0;
+        bool handled = false;
+        QTimer::singleShot(0, [&] {
+            handled = true;
+            recordsWhenHandled = session.records().size();
+        });
+        Vel_Toolkit::dragAndDrop(from, to, smoothly);
+        const size_t total = session.records().size();
+        ASSERT_EQ(total, 5u) << "press, three steps, release";
+        if (smoothly) {
+            ASSERT_TRUE(handled) << "no events were processed during the walk";
+            EXPECT_EQ(recordsWhenHandled, 2u) << "handled after the first step of the drag";
+        } else {
+            EXPECT_FALSE(handled) << "events were processed without smoothly";
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace

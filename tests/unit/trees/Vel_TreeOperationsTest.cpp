@@ -1,0 +1,167 @@
+// Opening tree nodes: the levels tried along a path, nodes left alone, and the expander click.
+#include "Vel_ToolkitTestSupport.h"
+#include "Vel_TreeTestSupport.h"
+
+#include "Vel_TreeOperations.h"
+
+#include "Rox_IPointOfInterestFinder.h"
+#include "Rox_TreeWidget.h"
+#include "Rox_TreeWidgetItem.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QList>
+#include <QMap>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+using Vel_Platform::INPUT;
+
+// A host tree that tells which paths it was asked for and answers only the paths it was given.
+class PathRecordingTree : public Rox_TreeWidget {
+public:
+    Rox_TreeWidgetItem* findItemByPath(const QStringList& texts) override {
+        asked << texts;
+        return answers.value(texts.join("."), nullptr);
+    }
+    QList<QStringList> asked;
+    QMap<QString, Rox_TreeWidgetItem*> answers;
+};
+
+struct LevelCase {
+    const char* path;
+    QList<QStringList> levels;
+    QStringList answered; // paths that find a leaf (a node without children: opened at once)
+    bool result;
+};
+
+class TreeLevels : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(TreeLevels, EveryLevelIsTriedAndTheDeepestGivesTheResult) {
+    const LevelCase& c = GetParam();
+    Vel_RecordingSession session;
+    PathRecordingTree tree;
+    tree.setObjectName("PathTree");
+    auto* leaf = new Rox_TreeWidgetItem(&tree, {"leaf"});
+    for (const QString& path : c.answered)
+        tree.answers.insert(path, leaf);
+
+    EXPECT_EQ(Vel_Toolkit::openEachNodeInTreeHierarchy("PathTree", c.path), c.result);
+    EXPECT_EQ(tree.asked, c.levels);
+    EXPECT_TRUE(session.records().empty()) << "open or missing nodes need no click";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TreeLevels,
+    testing::Values(LevelCase{"A.B.C", {{"A"}, {"A", "B"}, {"A", "B", "C"}}, {"A"}, false},
+                    LevelCase{"A.B.C", {{"A"}, {"A", "B"}, {"A", "B", "C"}}, {"A.B.C"}, true},
+                    LevelCase{"A\\.x.B", {{"A\\", "x"}, {"A\\", "x", "B"}}, {"A\\.x.B"}, true},
+                    LevelCase{"A\\.x.B", {{"A\\", "x"}, {"A\\", "x", "B"}}, {"A\\.x"}, false},
+                    LevelCase{"", {{""}}, {}, false},
+                    LevelCase{"A\\.\\.B", {{"A\\", "\\", "B"}}, {}, false},
+                    LevelCase{"A..B", {{"A"}, {"A", ""}, {"A", "", "B"}}, {}, false}));
+
+class TreeNodes : public testing::Test {
+protected:
+    void SetUp() override {
+        // The cursor follows accepted moves, so the click's pointer wait ends at once.
+        session.backend().setObserver([](const INPUT& record, bool accepted) {
+            if (accepted && record.type == 0 && (record.mi.dwFlags & 0x8000))
+                QCursor::setPos(static_cast<int>(record.mi.dx * 1920LL / 65536),
+                                static_cast<int>(record.mi.dy * 1080LL / 65536));
+        });
+        window = std::make_unique<QWidget>();
+        window->setObjectName("Window");
+        auto* layout = new QVBoxLayout(window.get());
+        tree = new Rox_TreeWidget;
+        tree->setObjectName("Tree");
+        plainTree = new QTreeWidget;
+        plainTree->setObjectName("PlainTree");
+        new QTreeWidgetItem(plainTree, QStringList("Top"));
+        auto* button = new QPushButton("Button");
+        button->setObjectName("Button");
+        layout->addWidget(tree);
+        layout->addWidget(plainTree);
+        layout->addWidget(button);
+        top = new Rox_TreeWidgetItem(tree, {"Top"});
+        new Rox_TreeWidgetItem(top, {"Child"});
+        opened = new Rox_TreeWidgetItem(tree, {"Opened"});
+        new Rox_TreeWidgetItem(opened, {"Child"});
+        new Rox_TreeWidgetItem(tree, {"Leaf"});
+        dotted = new Rox_TreeWidgetItem(tree, {"v1.2"});
+        new Rox_TreeWidgetItem(dotted, {"Child"});
+        window->setGeometry(100, 100, 300, 400);
+        window->show();
+        opened->setExpanded(true);
+    }
+
+    std::vector<INPUT> clickAt(const QPoint& point) const {
+        const double sx = 65536.0 / 1920, sy = 65536.0 / 1080;
+        return {vel_mouseRecord(static_cast<int>(point.x() * sx + sx * 0.5),
+                                static_cast<int>(point.y() * sy + sy * 0.5), 0xC001),
+                vel_mouseRecord(0, 0, 0x0002), vel_mouseRecord(0, 0, 0x0004)};
+    }
+    QPoint expanderOf(const QString& path) const {
+        return Rox_IPointOfInterestFinder::findPoiFromTopLevel("Window.Tree.nodeExpander(" + path +
+                                                               ")")
+            .getScreenCoordinates();
+    }
+
+    Vel_RecordingSession session;
+    std::unique_ptr<QWidget> window;
+    Rox_TreeWidget* tree = nullptr;
+    QTreeWidget* plainTree = nullptr;
+    Rox_TreeWidgetItem* top = nullptr;
+    Rox_TreeWidgetItem* opened = nullptr;
+    Rox_TreeWidgetItem* dotted = nullptr;
+};
+
+TEST_F(TreeNodes, OpenOrChildlessNodesAreLeftAloneWithoutAClick) {
+    Vel_DebugCapture debug;
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.Tree", "Opened"));
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.Tree", "Leaf"));
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.Tree", "Opened.Child"));
+    EXPECT_TRUE(session.records().empty());
+    EXPECT_TRUE(debug.messages().isEmpty()) << "no wait either";
+}
+
+TEST_F(TreeNodes, WhatIsNotAHostTreeOrNodeGivesFalse) {
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.PlainTree", "Top"));
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.Button", "Top"));
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.NoSuchTree", "Top"));
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.Tree", "Missing"));
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.Tree", ""));
+    EXPECT_TRUE(session.records().empty());
+}
+
+TEST_F(TreeNodes, AClosedNodeIsOpenedByAClickOnItsExpanderThenWaitedFor) {
+    Vel_DebugCapture debug;
+    const QPoint arrow = expanderOf("Top");
+    ASSERT_FALSE(arrow.isNull());
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.Tree", "Top"));
+    EXPECT_EQ(session.records(), clickAt(arrow));
+    // The plain item publishes no Loading model: the wait says so and returns.
+    EXPECT_EQ(debug.messages(), QStringList{"Tree does not have Loading connection"});
+}
+
+TEST_F(TreeNodes, AnEscapedDotReachesTheExpanderOfTheDottedItem) {
+    const QPoint arrow = expanderOf("v1\\.2");
+    ASSERT_FALSE(arrow.isNull());
+    EXPECT_TRUE(Vel_Toolkit::openEachNodeInTreeHierarchy("Window.Tree", "v1\\.2"));
+    EXPECT_EQ(session.records(), clickAt(arrow));
+}
+
+TEST_F(TreeNodes, ARefusedClickGivesFalseAndNoWait) {
+    Vel_DebugCapture debug;
+    session.backend().refuseAll(true);
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.Tree", "Top"));
+    EXPECT_TRUE(debug.messages().isEmpty());
+}
+
+} // namespace

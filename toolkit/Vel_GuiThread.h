@@ -1,0 +1,37 @@
+// Carries widget look-ups over to the GUI thread for code that may run on a worker thread.
+#pragma once
+
+#include "Vel_ToolkitExport.h"
+
+#include "Rox_PointOfInterest.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace Vel_Toolkit {
+namespace Detail {
+
+// True on the application's thread, and when there is no application object yet.
+VEL_EXPORT bool isGuiThread();
+
+// Runs `work` on the GUI thread and returns when it has finished. On the GUI thread it is called
+// directly; from any other thread it is a blocking queued call: posted to the GUI thread, which
+// runs it from its event loop, so the GUI thread must not block waiting for the caller meanwhile
+// (serveWorkerCalls is for a GUI thread that has to wait).
+VEL_EXPORT void runOnGuiThread(const std::function<void()>& work);
+
+// find() carried out on the GUI thread.
+VEL_EXPORT Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start);
+
+// QCursor::pos() read on the GUI thread.
+VEL_EXPORT QPoint cursorPositionOnGuiThread();
+
+// Serves the calls that workers are blocked on; for GUI-thread code that must wait for a worker
+// without running a full event loop. Does nothing off the GUI thread.
+VEL_EXPORT void serveWorkerCalls();
+
+} // namespace Detail
+} // namespace Vel_Toolkit
