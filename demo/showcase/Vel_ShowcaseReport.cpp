@@ -87,6 +87,11 @@ QString Vel_ShowcaseReport::saveScreenshot(int number, const QString& slug) cons
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return QString();
+    // The step's check ran before the application repainted; show what it holds now.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            widget->repaint();
+    }
     const QRect area = shownArea(screen->geometry());
     QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     markPointer(shot, QCursor::pos() - area.topLeft());

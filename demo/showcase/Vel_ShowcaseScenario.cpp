@@ -6,11 +6,22 @@
 #include "Vel_Accelerators.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_NameResolution.h"
+#include "Vel_MenuItemState.h"
+#include "Vel_Menus.h"
 #include "Vel_PointerOperations.h"
+#include "Vel_Scheduling.h"
+#include "Vel_ThreadMouseAction.h"
+#include "Vel_TreeOperations.h"
+
+#include "Rox_MenuBar.h"
+#include "Rox_TreeWidget.h"
+#include "TaskScheduler.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidgetItem>
 #include <QMenu>
 
 namespace {
@@ -88,9 +99,84 @@ void Vel_ShowcaseScenario::addPointerSteps() {
          logged(w, "triggered:Copy")});
 }
 
-void Vel_ShowcaseScenario::addMenuSteps() {}
+void Vel_ShowcaseScenario::addMenuSteps() {
+    Vel_SampleMainWindow& w = window_;
+    add({"menuBarSelect(\"MainWindow.MenuBar\", \"File.Export.Image.PNG\")", "menu-walk", true,
+         [] { return text(Vel_Toolkit::menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG")); },
+         [&w](QString& observed) {
+             const bool closed = QApplication::activePopupWidget() == nullptr;
+             observed = "event log: " + w.events().join(", ") +
+                        (closed ? "; no popup left open" : "; a popup is still open");
+             return w.hasEvent("triggered:PNG") && closed;
+         }});
+    add({"subMenuBarSelect(\"File.Export.PlainText\")", "sub-menu", false,
+         [] { return QString::number(Vel_Toolkit::subMenuBarSelect("File.Export.PlainText")); },
+         logged(w, "triggered:PlainText")});
+    add({"isMenuBarItemEnabled(\"MainWindow.MenuBar\", \"Edit.Undo\")", "undo-state", false,
+         [] { return Vel_Toolkit::isMenuBarItemEnabled("MainWindow.MenuBar", "Edit.Undo"); },
+         [this, &w](QString& observed) {
+             QAction* undo = w.hostMenuBar()->getItemByPath("Edit.Undo");
+             const bool enabled = undo && undo->isEnabled();
+             observed = QString("Undo is %1 in the application; the query said %2")
+                            .arg(enabled ? "enabled" : "disabled", lastResult_);
+             return lastResult_ == (enabled ? "True" : "False") && !enabled;
+         }});
+    add({"IsMenuBarItemChecked(\"MainWindow.MenuBar\", \"Edit.WordWrap\")", "wrap-state", false,
+         [] { return Vel_Toolkit::IsMenuBarItemChecked("MainWindow.MenuBar", "Edit.WordWrap"); },
+         [this, &w](QString& observed) {
+             QAction* wrap = w.hostMenuBar()->getItemByPath("Edit.WordWrap");
+             const bool checked = wrap && wrap->isChecked();
+             const bool closed = QApplication::activePopupWidget() == nullptr;
+             observed = QString("Word Wrap is %1 in the application; the query said %2; %3")
+                            .arg(checked ? "checked" : "unchecked", lastResult_,
+                                 closed ? "popups closed" : "a popup is still open");
+             return lastResult_ == (checked ? "True" : "False") && checked && closed;
+         }});
+    add({"contextMenuSelect(\"MainWindow.ContextArea\", \"ContextMenu.Delete\")",
+         "context-menu-select", true,
+         [] {
+             return text(
+                 Vel_Toolkit::contextMenuSelect("MainWindow.ContextArea", "ContextMenu.Delete"));
+         },
+         logged(w, "triggered:Delete")});
+}
 
-void Vel_ShowcaseScenario::addDragAndTreeSteps() {}
+void Vel_ShowcaseScenario::addDragAndTreeSteps() {
+    Vel_SampleMainWindow& w = window_;
+    add({"ThreadMouseAction(DragAndDropNames, \"MainWindow.ClipList\", \"MainWindow.BinList\")",
+         "drag-and-drop", true,
+         [] {
+             // As a host does: start the worker, suspend the task, go on when it is readied.
+             Vel_Toolkit::ThreadMouseAction action(Vel_Toolkit::ThreadMouseAction::DragAndDropNames,
+                                                   "MainWindow.ClipList", "MainWindow.BinList");
+             action.setNextTaskToSetReady(Vel_SampleHost::kAutomationTaskName);
+             TaskScheduler::instance()->currentTask()->setReady(false);
+             action.start();
+             TaskScheduler::instance()->yieldToScheduler();
+             return text(action.wait(10000));
+         },
+         [&w](QString& observed) {
+             observed = "event log: " + w.events().join(", ") +
+                        QString("; the bin holds %1 clip(s)").arg(w.binList()->count());
+             return w.hasEvent("dropped:Clip B") && w.binList()->count() == 1;
+         }});
+    add({"openEachNodeInTreeHierarchy(\"MainWindow.ShotTree\", \"Shots.Seq 1.Shot 010\")",
+         "tree-opened", true,
+         [] {
+             return text(Vel_Toolkit::openEachNodeInTreeHierarchy("MainWindow.ShotTree",
+                                                                  "Shots.Seq 1.Shot 010"));
+         },
+         [&w](QString& observed) {
+             QTreeWidgetItem* shot = w.shotTree()->findItemByPath({"Shots", "Seq 1", "Shot 010"});
+             QStringList children;
+             for (int i = 0; shot && i < shot->childCount(); ++i)
+                 children << shot->child(i)->text(0);
+             observed = shot && shot->isExpanded()
+                            ? "Shot 010 is open and loaded: " + children.join(", ")
+                            : "Shot 010 is not open";
+             return shot && shot->isExpanded() && children == QStringList({"plate", "comp"});
+         }});
+}
 
 void Vel_ShowcaseScenario::addDirtyIndicatorSteps() {
     Vel_SampleHost& h = host_;
@@ -130,12 +216,15 @@ int Vel_ShowcaseScenario::run(Vel_ShowcaseReport& report, int breakStep) const {
         QElapsedTimer clock;
         clock.start();
         result.result = step.act();
+        lastResult_ = result.result;
         result.passed = step.check(result.checked);
         result.milliseconds = clock.elapsed();
         if (result.number == breakStep) {
             result.passed = false;
             result.checked += " (made to fail with --break)";
         }
+        // Views lay out and paint on zero timers: let them run before the screen is taken.
+        Vel_Toolkit::yieldToTaskScheduler(20);
         if (!result.passed)
             result.screenshot = report.saveScreenshot(result.number, "FAILED-" + step.slug);
         else if (step.changesScreen)

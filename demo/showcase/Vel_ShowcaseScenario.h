@@ -41,4 +41,5 @@ private:
     Vel_SampleMainWindow& window_;
     Vel_SampleHost& host_;
     QVector<Vel_ShowcaseStep> steps_;
+    mutable QString lastResult_; // the running step's result, for checks that compare it
 };

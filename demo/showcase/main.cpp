@@ -61,9 +61,17 @@ bool activate(QWidget& window) {
     return true;
 }
 
+// The toolkit's diagnostics go to the Qt debug output; keep them apart from the step table.
+void printDiagnostic(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    const char* kind = type == QtDebugMsg ? "debug" : type == QtInfoMsg ? "info" : "warning";
+    fprintf(stdout, "       (%s: %s)\n", kind, qPrintable(message));
+    fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(printDiagnostic);
     Rox_Application app(argc, argv);
     const Options options = parseOptions(app.arguments());
 

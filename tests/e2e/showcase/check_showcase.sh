@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Usage: check_showcase.sh SHOWCASE OUTPUT_DIR
+set -euo pipefail
+showcase=$1
+out=$2
+rm -rf "$out" && mkdir -p "$out/pass" "$out/break"
+
+"$showcase" --out "$out/pass"
+for file in report.html report.xml; do
+  [ -s "$out/pass/$file" ] || { echo "check: $file missing"; exit 1; }
+done
+grep -q 'failures="0"' "$out/pass/report.xml" || { echo "check: report.xml has failures"; exit 1; }
+ls "$out/pass"/*.png >/dev/null || { echo "check: no screenshots"; exit 1; }
+
+if "$showcase" --out "$out/break" --break 3; then
+  echo "check: --break 3 exited 0"
+  exit 1
+fi
+ls "$out/break"/03-FAILED-*.png >/dev/null || { echo "check: no screenshot of the failure"; exit 1; }
+grep -q 'failures="1"' "$out/break/report.xml" || { echo "check: the failure is not in report.xml"; exit 1; }
+echo "check: showcase passes, and a broken step fails with its screenshot"
