@@ -31,6 +31,7 @@ protected:
 
 TEST_F(KeyOperationsE2e, CtrlSmallSTriggersTheCtrlSAction) {
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyAccel("Ctrl+s")); });
+    vel_waitUntil([&] { return !window->events().isEmpty(); }, 2000);
     EXPECT_EQ(window->events(), QStringList{"triggered:Save"});
 }
 
@@ -38,18 +39,21 @@ TEST_F(KeyOperationsE2e, CtrlCapitalSIsCapsLockNotShiftSoItAlsoTriggersCtrlS) {
     // Caps Lock taps bracket the S; Qt reports Ctrl+S (no Shift), so the Ctrl+Shift+S action
     // stays untouched.
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyAccel("Ctrl+S")); });
+    vel_waitUntil([&] { return !window->events().isEmpty(); }, 2000);
     EXPECT_EQ(window->events(), QStringList{"triggered:Save"});
 }
 
 TEST_F(KeyOperationsE2e, ShiftCtrlSTriggersSaveAs) {
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyAccel("Shift+Ctrl+s")); });
+    vel_waitUntil([&] { return !window->events().isEmpty(); }, 2000);
     EXPECT_EQ(window->events(), QStringList{"triggered:SaveAs"});
 }
 
 TEST_F(KeyOperationsE2e, TypedMixedTextLandsExactly) {
     const QString text = QString::fromUtf8("Mixed CASE text, digits 0123 & symbols {}[]|~ über €");
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyType(text, false)); });
-    // keyType settles after each character, so the text is complete when it returns.
+    // A fixed number of yields is no promise on a loaded machine: wait, bounded, for the effect.
+    vel_waitUntil([&] { return window->nameEdit()->text().size() >= text.size(); });
     EXPECT_EQ(window->nameEdit()->text().toStdString(), text.toStdString());
 }
 
@@ -57,11 +61,13 @@ TEST_F(KeyOperationsE2e, DeleteRemovesCharactersAfterTheCursor) {
     window->nameEdit()->setText("abcdefg");
     window->nameEdit()->setCursorPosition(2);
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyDelete(3)); });
+    vel_waitUntil([&] { return window->nameEdit()->text().size() <= 4; });
     EXPECT_EQ(window->nameEdit()->text(), "abfg");
 }
 
 TEST_F(KeyOperationsE2e, ReturnFiresTheDefaultButton) {
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, false)); });
+    vel_waitUntil([&] { return !window->events().isEmpty(); }, 2000);
     EXPECT_EQ(window->events(), QStringList{"clicked:OkButton"});
 }
 
