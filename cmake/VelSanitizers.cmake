@@ -36,8 +36,6 @@ if(vel_sanitize_flags)
   message(STATUS "Sanitizers: ${VEL_SANITIZE} (${vel_sanitize_flags})")
   add_compile_options(${vel_sanitize_flags})
   add_link_options(${vel_sanitize_flags})
-  # ASan's checks make frames large; keep optimisation low so reports point at the right line.
-  add_compile_options(-O1)
 
   # Read by ctest before it runs a test of this build; a variable already set by the caller wins.
   set(vel_env_file ${CMAKE_BINARY_DIR}/VelSanitizerEnvironment.cmake)
@@ -56,7 +54,7 @@ if(vel_sanitize_flags)
       "vel_default_env(UBSAN_OPTIONS \"print_stacktrace=1:halt_on_error=1:suppressions=${VEL_SANITIZER_DIR}/ubsan.supp:${vel_common}\")\n")
   else()
     file(APPEND ${vel_env_file}
-      "vel_default_env(TSAN_OPTIONS \"halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=${VEL_SANITIZER_DIR}/tsan.supp:${vel_common}\")\n")
+      "vel_default_env(TSAN_OPTIONS \"halt_on_error=0:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${VEL_SANITIZER_DIR}/tsan.supp:${vel_common}\")\n")
   endif()
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${vel_env_file})
 endif()

@@ -10,6 +10,8 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace Vel_Platform {
 
@@ -46,6 +48,33 @@ int absoluteToPixel(std::int32_t absolute, int size) {
     return static_cast<int>(std::clamp<long long>(pixel, 0, std::max(size - 1, 0)));
 }
 
+// The input service never destroys its backend (a worker may still inject during exit), yet a
+// binding left on a spare keycode takes that keycode from every later process on the display:
+// the keymap is given back when the process ends.
+class KeymapRestorerAtExit {
+public:
+    void add(const std::shared_ptr<Vel_X11Backend>& backend) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        backends_.push_back(backend);
+    }
+    ~KeymapRestorerAtExit() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::weak_ptr<Vel_X11Backend>& weak : backends_) {
+            if (std::shared_ptr<Vel_X11Backend> backend = weak.lock())
+                backend->restoreKeymap();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::weak_ptr<Vel_X11Backend>> backends_;
+};
+
+KeymapRestorerAtExit& keymapRestorerAtExit() {
+    static KeymapRestorerAtExit restorer;
+    return restorer;
+}
+
 } // namespace
 
 std::shared_ptr<Vel_X11Backend> Vel_X11Backend::open(const char* displayName) {
@@ -57,7 +86,14 @@ std::shared_ptr<Vel_X11Backend> Vel_X11Backend::open(const char* displayName) {
         XCloseDisplay(display);
         return nullptr;
     }
-    return std::shared_ptr<Vel_X11Backend>(new Vel_X11Backend(display));
+    std::shared_ptr<Vel_X11Backend> backend(new Vel_X11Backend(display));
+    keymapRestorerAtExit().add(backend);
+    return backend;
+}
+
+void Vel_X11Backend::restoreKeymap() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    restoreScratchKeys();
 }
 
 Vel_X11Backend::Vel_X11Backend(Display* display) : display_(display) { readKeymap(); }
@@ -149,9 +185,13 @@ unsigned char Vel_X11Backend::bindScratchKey(unsigned long keysym) {
     }
     if (victim == nullptr)
         return 0;
-    // One level only, so neither Shift nor Caps Lock changes what the key gives.
+    // The same keysym on both levels of the first group: alone, an alphabetic keysym counts as
+    // its lower and upper case pair, and an upper-case letter such as U+00C0 came out in lower
+    // case. Neither Shift nor Caps Lock may change what a Unicode record gives.
     std::vector<KeySym> syms(static_cast<size_t>(symsPerKeycode_), NoSymbol);
     syms[0] = keysym;
+    if (syms.size() > 1)
+        syms[1] = keysym;
     XChangeKeyboardMapping(display_, victim->keycode, symsPerKeycode_, syms.data(), 1);
     XSync(display_, False);
     victim->keysym = keysym;

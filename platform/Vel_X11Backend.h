@@ -23,6 +23,10 @@ public:
     bool inject(const INPUT& record) override;
     int systemMetric(int index) override;
 
+    // Gives the spare keycodes bound for characters back to the keymap (releasing any still
+    // down). Also done at destruction, and for every backend still alive when the process ends.
+    void restoreKeymap();
+
     // X keysym that a virtual key stands for on a US keyboard; 0 when none.
     static unsigned long keysymForVirtualKey(std::uint16_t virtualKey, bool extended);
     // X keysym of a UTF-16 code unit sent as a Unicode record.

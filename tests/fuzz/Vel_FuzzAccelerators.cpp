@@ -1,0 +1,88 @@
+// Fuzz target: accelerator texts through keyAccel on the recording backend. The modifiers of
+// the markers must be pressed first and released last, in the order Shift, Control, Alt; what
+// lies between must type the text without its markers; nothing may stay down.
+#include "Vel_FuzzKeyboardModel.h"
+#include "Vel_FuzzSupport.h"
+
+#include "Vel_Accelerators.h"
+
+#include <vector>
+
+namespace {
+
+struct Marker {
+    const char* text;
+    unsigned short key;
+};
+const Marker kMarkers[] = {{"Shift+", 0x10}, {"Ctrl+", 0x11}, {"Alt+", 0x12}};
+
+struct Expected {
+    QString rest;
+    std::vector<unsigned short> modifiers;
+};
+
+Expected expectedFor(const QString& accelerator) {
+    Expected expected{accelerator, {}};
+    for (const Marker& marker : kMarkers) {
+        const QString text = QString::fromLatin1(marker.text);
+        if (accelerator.contains(text)) {
+            expected.rest.remove(text);
+            expected.modifiers.push_back(marker.key);
+        }
+    }
+    return expected;
+}
+
+bool isKey(const Vel_Platform::INPUT& record, unsigned short key, bool up) {
+    return record.type == Vel_Platform::VEL_INPUT_KEYBOARD && record.ki.wVk == key &&
+           record.ki.dwFlags == (up ? 2u : 0u);
+}
+
+void checkAccepted(const QString& accelerator) {
+    const Expected expected = expectedFor(accelerator);
+    const std::vector<Vel_Platform::INPUT> records = vel_fuzzBackend().records();
+    const std::size_t count = expected.modifiers.size();
+    VEL_FUZZ_CHECK(records.size() >= 2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        VEL_FUZZ_CHECK(isKey(records[i], expected.modifiers[i], false));
+        VEL_FUZZ_CHECK(isKey(records[records.size() - count + i], expected.modifiers[i], true));
+    }
+    const std::vector<Vel_Platform::INPUT> typed(records.begin() + static_cast<long>(count),
+                                                 records.end() - static_cast<long>(count));
+    Vel_FuzzKeyboardModel keyboard;
+    VEL_FUZZ_CHECK(keyboard.playAll(typed));
+    VEL_FUZZ_CHECK(keyboard.text() == expected.rest);
+    VEL_FUZZ_CHECK(keyboard.allUp());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    vel_fuzzSetUp(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    // Byte 0: the record to refuse (0: none) in its upper bits, UTF-16 text when odd.
+    const int refuseAt = data[0] >> 2;
+    const QString accelerator = (data[0] & 1)
+                                    ? vel_fuzzUtf16(data, size, 1)
+                                    : QString::fromUtf8(reinterpret_cast<const char*>(data) + 1,
+                                                        static_cast<int>(size - 1));
+    vel_fuzzReset();
+    vel_fuzzBackend().refuseRecord(refuseAt);
+    const bool result = Vel_Toolkit::keyAccel(accelerator);
+    const int offered = vel_fuzzBackend().offeredCount();
+    if (refuseAt == 0 || refuseAt > offered) {
+        VEL_FUZZ_CHECK(result);
+        VEL_FUZZ_CHECK(vel_fuzzReports() == 0);
+        checkAccepted(accelerator);
+    } else {
+        VEL_FUZZ_CHECK(!result);
+        VEL_FUZZ_CHECK(offered == refuseAt);
+        VEL_FUZZ_CHECK(vel_fuzzReports() <= 1);
+    }
+    return 0;
+}
