@@ -1,6 +1,8 @@
 // Recording session and record helpers.
 #include "Vel_RecordingSession.h"
 
+#include <QCursor>
+
 #include <Bim_Assert.h>
 
 #include <ostream>
@@ -80,4 +82,17 @@ std::ostream& operator<<(std::ostream& out, const Vel_Platform::INPUT& record) {
 
 std::ostream& operator<<(std::ostream& out, const Vel_AssertReport& report) {
     return out << report.file << ":" << report.line << " " << report.expression;
+}
+
+QPoint vel_pixelOfMove(const Vel_Platform::INPUT& record) {
+    return {static_cast<int>(record.mi.dx * 1920LL / 65536),
+            static_cast<int>(record.mi.dy * 1080LL / 65536)};
+}
+
+void Vel_RecordingSession::moveCursorWithRecords() {
+    backend_->setObserver([](const Vel_Platform::INPUT& record, bool accepted) {
+        if (accepted && record.type == Vel_Platform::VEL_INPUT_MOUSE &&
+            (record.mi.dwFlags & Vel_Platform::VEL_MOUSEEVENTF_ABSOLUTE))
+            QCursor::setPos(vel_pixelOfMove(record));
+    });
 }

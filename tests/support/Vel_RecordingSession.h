@@ -3,6 +3,8 @@
 
 #include <Vel_RecordingBackend.h>
 
+#include <QPoint>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +28,9 @@ public:
     std::vector<Vel_Platform::INPUT> records() const { return backend_->records(); }
     std::vector<Vel_AssertReport> reports() const;
     void clear();
+    // Moves Qt's cursor onto every accepted absolute move, as a real screen does, so that
+    // pointer waits end; the recording screen is 1920 x 1080.
+    void moveCursorWithRecords();
 
 private:
     std::shared_ptr<Vel_Platform::Vel_RecordingBackend> backend_;
@@ -37,6 +42,8 @@ private:
 Vel_Platform::INPUT vel_keyRecord(unsigned short virtualKey, unsigned flags);
 Vel_Platform::INPUT vel_unicodeRecord(unsigned short codeUnit, bool keyUp);
 Vel_Platform::INPUT vel_mouseRecord(int dx, int dy, unsigned flags);
+// The pixel of the 1920 x 1080 recording screen that an absolute move record means.
+QPoint vel_pixelOfMove(const Vel_Platform::INPUT& record);
 
 namespace Vel_Platform {
 bool operator==(const INPUT& a, const INPUT& b);

@@ -58,13 +58,7 @@ protected:
         window = nullptr;
     }
     void SetUp() override {
-        // The cursor follows accepted moves, as on a real screen, so pointer waits end.
-        session.backend().setObserver([](const INPUT& record, bool accepted) {
-            if (accepted && record.type == Vel_Platform::VEL_INPUT_MOUSE &&
-                (record.mi.dwFlags & 0x8000))
-                QCursor::setPos(static_cast<int>(record.mi.dx * 1920LL / 65536),
-                                static_cast<int>(record.mi.dy * 1080LL / 65536));
-        });
+        session.moveCursorWithRecords();
     }
     void TearDown() override { vel_setSlowdownOption(false); }
 

@@ -33,13 +33,7 @@ QPushButton* button(const QString& objectName, const QString& text, bool enabled
 } // namespace
 
 void MenuFixture::SetUp() {
-    // The cursor follows accepted moves, as on a real screen, so pointer waits end.
-    session.backend().setObserver([](const Vel_Platform::INPUT& record, bool accepted) {
-        if (accepted && record.type == Vel_Platform::VEL_INPUT_MOUSE &&
-            (record.mi.dwFlags & 0x8000))
-            QCursor::setPos(static_cast<int>(record.mi.dx * 1920LL / 65536),
-                            static_cast<int>(record.mi.dy * 1080LL / 65536));
-    });
+    session.moveCursorWithRecords();
     QCursor::setPos(0, 0);
     window = std::make_unique<QMainWindow>();
     window->setObjectName("Window");

@@ -35,12 +35,7 @@ INPUT button(unsigned flags) { return vel_mouseRecord(0, 0, flags); }
 class PointerOperations : public testing::Test {
 protected:
     void SetUp() override {
-        // The cursor follows accepted moves, as on a real screen, so pointer waits can end.
-        session.backend().setObserver([](const INPUT& record, bool accepted) {
-            if (accepted && record.type == 0 && (record.mi.dwFlags & 0x8000))
-                QCursor::setPos(static_cast<int>(record.mi.dx * 1920LL / 65536),
-                                static_cast<int>(record.mi.dy * 1080LL / 65536));
-        });
+        session.moveCursorWithRecords();
         QCursor::setPos(0, 0);
         window = std::make_unique<QWidget>();
         window->setObjectName("Window");

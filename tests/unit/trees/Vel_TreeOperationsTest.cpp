@@ -70,12 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 class TreeNodes : public testing::Test {
 protected:
     void SetUp() override {
-        // The cursor follows accepted moves, so the click's pointer wait ends at once.
-        session.backend().setObserver([](const INPUT& record, bool accepted) {
-            if (accepted && record.type == 0 && (record.mi.dwFlags & 0x8000))
-                QCursor::setPos(static_cast<int>(record.mi.dx * 1920LL / 65536),
-                                static_cast<int>(record.mi.dy * 1080LL / 65536));
-        });
+        session.moveCursorWithRecords();
         window = std::make_unique<QWidget>();
         window->setObjectName("Window");
         auto* layout = new QVBoxLayout(window.get());
