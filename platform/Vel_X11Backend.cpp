@@ -217,10 +217,20 @@ bool Vel_X11Backend::injectKey(const KEYBDINPUT& key) {
     unsigned char keycode = keycodeFor(keysym, press);
     if (keycode == 0)
         return false;
+    prepareKeyEvent(keycode, press);
     bool ok = XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime) != 0;
     noteScratchState(keycode, press);
     XSync(display_, False);
     return ok;
+}
+
+void Vel_X11Backend::prepareKeyEvent(unsigned char keycode, bool press) {
+    if (press && heldKeys_.test(keycode)) {
+        // The server ignores a press of a key that is down; release it so the press arrives,
+        // as the repeat that Windows makes of it.
+        XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    }
+    heldKeys_.set(keycode, press);
 }
 
 bool Vel_X11Backend::injectButtons(std::uint32_t flags, std::int32_t wheel) {

@@ -4,6 +4,7 @@
 #ifndef _WIN32
 #include "Vel_InputBackend.h"
 
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,6 +51,9 @@ private:
     unsigned char keycodeFor(unsigned long keysym, bool press);
     unsigned char bindScratchKey(unsigned long keysym);
     void noteScratchState(unsigned char keycode, bool press);
+    // Windows semantics for held keys: a repeated key-down reaches the application as a
+    // repeat instead of being dropped by the server.
+    void prepareKeyEvent(unsigned char keycode, bool press);
 
     Display* display_;
     std::mutex mutex_;
@@ -57,6 +61,7 @@ private:
     std::vector<ScratchKey> scratch_;
     std::uint64_t useClock_ = 0;
     int symsPerKeycode_ = 1;
+    std::bitset<256> heldKeys_;
 };
 
 } // namespace Vel_Platform

@@ -84,6 +84,14 @@ TEST_F(KeyboardTyping, KeypadDigitsArriveWhateverTheNumLockState) {
         << edit->text().toStdString();
 }
 
+TEST_F(KeyboardTyping, APressOfAHeldKeyArrivesAsARepeat) {
+    Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
+    ASSERT_TRUE(keyboard.press(Qt::Key_A, false, false));
+    ASSERT_TRUE(keyboard.press(Qt::Key_A, false, false));
+    ASSERT_TRUE(keyboard.release(Qt::Key_A, false, false));
+    EXPECT_TRUE(vel_waitUntil([&] { return edit->text() == "aa"; })) << edit->text().toStdString();
+}
+
 TEST_F(KeyboardTyping, ThousandCharactersEndToEnd) {
     QString text;
     const QString pattern = printableAsciiMixedCase() + QString::fromUtf8("ü€");
