@@ -11,14 +11,14 @@ using KeyTable = std::map<std::int32_t, VirtualKeyEntry>;
 
 void addSpecialKeys(KeyTable& table) {
     const std::pair<std::int32_t, std::uint16_t> keys[] = {
-        {Qt::Key_Escape, 0x1B},   {Qt::Key_Tab, 0x09},       {Qt::Key_Backspace, 0x08},
-        {Qt::Key_Return, 0x0D},   {Qt::Key_Enter, 0x0D},     {Qt::Key_Insert, 0x2D},
-        {Qt::Key_Delete, 0x2E},   {Qt::Key_Pause, 0x13},     {Qt::Key_Print, 0x2A},
-        {Qt::Key_Clear, 0x0C},    {Qt::Key_Home, 0x24},      {Qt::Key_End, 0x23},
-        {Qt::Key_Left, 0x25},     {Qt::Key_Up, 0x26},        {Qt::Key_Right, 0x27},
-        {Qt::Key_Down, 0x28},     {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22},
-        {Qt::Key_Shift, 0x10},    {Qt::Key_Control, 0x11},   {Qt::Key_Alt, 0x12},
-        {Qt::Key_CapsLock, 0x14}, {Qt::Key_NumLock, 0x90},   {Qt::Key_ScrollLock, 0x91},
+        {Qt::Key_Escape, 0x1B},   {Qt::Key_Tab, 0x09},     {Qt::Key_Backspace, 0x08},
+        {Qt::Key_Return, 0x0D},   {Qt::Key_Enter, 0x0D},   {Qt::Key_Insert, 0x2D},
+        {Qt::Key_Delete, 0x2E},   {Qt::Key_Pause, 0x13},   {Qt::Key_Print, 0x2A},
+        {Qt::Key_Clear, 0x0C},    {Qt::Key_Home, 0x24},    {Qt::Key_End, 0x23},
+        {Qt::Key_Left, 0x25},     {Qt::Key_Up, 0x26},      {Qt::Key_Right, 0x27},
+        {Qt::Key_Down, 0x28},     {Qt::Key_PageUp, 0x21},  {Qt::Key_PageDown, 0x22},
+        {Qt::Key_Shift, 0x10},    {Qt::Key_Control, 0x11}, {Qt::Key_Alt, 0x12},
+        {Qt::Key_CapsLock, 0x14}, {Qt::Key_NumLock, 0x90}, {Qt::Key_ScrollLock, 0x91},
     };
     for (const auto& key : keys)
         table[key.first] = {key.second, false};
@@ -31,12 +31,11 @@ void addCharacters(KeyTable& table) {
         char shifted;   // 0: none
     };
     const CharacterKey keys[] = {
-        {0x20, ' ', 0},    {0x31, 0, '!'},    {0x32, 0, '@'},    {0x33, 0, '#'},
-        {0x34, 0, '$'},    {0x35, 0, '%'},    {0x36, 0, '^'},    {0x37, 0, '&'},
-        {0x38, 0, '*'},    {0x39, 0, '('},    {0x30, 0, ')'},    {0xC0, '`', '~'},
-        {0xBD, '-', '_'},  {0xBB, '=', '+'},  {0xDB, '[', '{'},  {0xDD, ']', '}'},
-        {0xDC, '\\', '|'}, {0xBA, ';', ':'},  {0xDE, '\'', '"'}, {0xBC, ',', '<'},
-        {0xBE, '.', '>'},  {0xBF, '/', '?'},
+        {0x20, ' ', 0},   {0x31, 0, '!'},    {0x32, 0, '@'},   {0x33, 0, '#'},    {0x34, 0, '$'},
+        {0x35, 0, '%'},   {0x36, 0, '^'},    {0x37, 0, '&'},   {0x38, 0, '*'},    {0x39, 0, '('},
+        {0x30, 0, ')'},   {0xC0, '`', '~'},  {0xBD, '-', '_'}, {0xBB, '=', '+'},  {0xDB, '[', '{'},
+        {0xDD, ']', '}'}, {0xDC, '\\', '|'}, {0xBA, ';', ':'}, {0xDE, '\'', '"'}, {0xBC, ',', '<'},
+        {0xBE, '.', '>'}, {0xBF, '/', '?'},
     };
     for (const CharacterKey& key : keys) {
         if (key.unshifted)

@@ -18,9 +18,13 @@ bool isExtended(const VirtualKeyEntry& entry, Qt::Key key, bool keypad) {
     return entry.virtualKey == kReturn && (key == Qt::Key_Enter || keypad);
 }
 
-void processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void processPendingEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-bool isAsciiLowerCase(QChar ch) { return ch.unicode() >= 'a' && ch.unicode() <= 'z'; }
+bool isAsciiLowerCase(QChar ch) {
+    return ch.unicode() >= 'a' && ch.unicode() <= 'z';
+}
 
 } // namespace
 
@@ -50,8 +54,8 @@ bool Vel_KeyboardDevice::sendUnicodeInput(unsigned short codeUnit, bool keyUp) {
     record.type = Vel_Platform::VEL_INPUT_KEYBOARD;
     record.ki.wVk = 0;
     record.ki.wScan = codeUnit;
-    record.ki.dwFlags =
-        Vel_Platform::VEL_KEYEVENTF_UNICODE | (keyUp ? std::uint32_t{Vel_Platform::VEL_KEYEVENTF_KEYUP} : 0u);
+    record.ki.dwFlags = Vel_Platform::VEL_KEYEVENTF_UNICODE |
+                        (keyUp ? std::uint32_t{Vel_Platform::VEL_KEYEVENTF_KEYUP} : 0u);
     return Vel_Platform::SendInput(1, &record, sizeof(record)) != 0;
 }
 

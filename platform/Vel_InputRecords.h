@@ -1,4 +1,5 @@
-// Windows-shaped input records, SendInput and GetSystemMetrics: the one input service the devices use.
+// Windows-shaped input records, SendInput and GetSystemMetrics: the one input service the devices
+// use.
 #pragma once
 
 #include "Vel_PlatformExport.h"

@@ -9,7 +9,9 @@ bool Vel_Win32Backend::inject(const INPUT& record) {
     return ::SendInput(1, &copy, sizeof(INPUT)) == 1;
 }
 
-int Vel_Win32Backend::systemMetric(int index) { return ::GetSystemMetrics(index); }
+int Vel_Win32Backend::systemMetric(int index) {
+    return ::GetSystemMetrics(index);
+}
 
 } // namespace Vel_Platform
 #endif

@@ -24,18 +24,18 @@ struct VirtualKeySym {
 
 // Fixed keys; letters, digits, F-keys and keypad digits are computed.
 const VirtualKeySym kFixedKeys[] = {
-    {0x08, XK_BackSpace}, {0x09, XK_Tab},        {0x0C, XK_Clear},     {0x0D, XK_Return},
-    {0x10, XK_Shift_L},   {0x11, XK_Control_L},  {0x12, XK_Alt_L},     {0x13, XK_Pause},
-    {0x14, XK_Caps_Lock}, {0x1B, XK_Escape},     {0x20, XK_space},     {0x21, XK_Prior},
-    {0x22, XK_Next},      {0x23, XK_End},        {0x24, XK_Home},      {0x25, XK_Left},
-    {0x26, XK_Up},        {0x27, XK_Right},      {0x28, XK_Down},      {0x2A, XK_Print},
-    {0x2C, XK_Print},     {0x2D, XK_Insert},     {0x2E, XK_Delete},    {0x5B, XK_Super_L},
-    {0x5C, XK_Super_R},   {0x5D, XK_Menu},       {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},
-    {0x6D, XK_KP_Subtract}, {0x6E, XK_KP_Decimal}, {0x6F, XK_KP_Divide}, {0x90, XK_Num_Lock},
-    {0x91, XK_Scroll_Lock}, {0xA0, XK_Shift_L},  {0xA1, XK_Shift_R},   {0xA2, XK_Control_L},
-    {0xA3, XK_Control_R}, {0xA4, XK_Alt_L},      {0xA5, XK_Alt_R},     {0xBA, XK_semicolon},
-    {0xBB, XK_equal},     {0xBC, XK_comma},      {0xBD, XK_minus},     {0xBE, XK_period},
-    {0xBF, XK_slash},     {0xC0, XK_grave},      {0xDB, XK_bracketleft}, {0xDC, XK_backslash},
+    {0x08, XK_BackSpace},    {0x09, XK_Tab},        {0x0C, XK_Clear},       {0x0D, XK_Return},
+    {0x10, XK_Shift_L},      {0x11, XK_Control_L},  {0x12, XK_Alt_L},       {0x13, XK_Pause},
+    {0x14, XK_Caps_Lock},    {0x1B, XK_Escape},     {0x20, XK_space},       {0x21, XK_Prior},
+    {0x22, XK_Next},         {0x23, XK_End},        {0x24, XK_Home},        {0x25, XK_Left},
+    {0x26, XK_Up},           {0x27, XK_Right},      {0x28, XK_Down},        {0x2A, XK_Print},
+    {0x2C, XK_Print},        {0x2D, XK_Insert},     {0x2E, XK_Delete},      {0x5B, XK_Super_L},
+    {0x5C, XK_Super_R},      {0x5D, XK_Menu},       {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},
+    {0x6D, XK_KP_Subtract},  {0x6E, XK_KP_Decimal}, {0x6F, XK_KP_Divide},   {0x90, XK_Num_Lock},
+    {0x91, XK_Scroll_Lock},  {0xA0, XK_Shift_L},    {0xA1, XK_Shift_R},     {0xA2, XK_Control_L},
+    {0xA3, XK_Control_R},    {0xA4, XK_Alt_L},      {0xA5, XK_Alt_R},       {0xBA, XK_semicolon},
+    {0xBB, XK_equal},        {0xBC, XK_comma},      {0xBD, XK_minus},       {0xBE, XK_period},
+    {0xBF, XK_slash},        {0xC0, XK_grave},      {0xDB, XK_bracketleft}, {0xDC, XK_backslash},
     {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
 };
 
@@ -96,7 +96,9 @@ void Vel_X11Backend::restoreKeymap() {
     restoreScratchKeys();
 }
 
-Vel_X11Backend::Vel_X11Backend(Display* display) : display_(display) { readKeymap(); }
+Vel_X11Backend::Vel_X11Backend(Display* display) : display_(display) {
+    readKeymap();
+}
 
 Vel_X11Backend::~Vel_X11Backend() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -240,9 +242,9 @@ bool Vel_X11Backend::injectButtons(std::uint32_t flags, std::int32_t wheel) {
         bool press;
     };
     static const ButtonFlag kButtons[] = {
-        {VEL_MOUSEEVENTF_LEFTDOWN, 1, true},    {VEL_MOUSEEVENTF_LEFTUP, 1, false},
-        {VEL_MOUSEEVENTF_RIGHTDOWN, 3, true},   {VEL_MOUSEEVENTF_RIGHTUP, 3, false},
-        {VEL_MOUSEEVENTF_MIDDLEDOWN, 2, true},  {VEL_MOUSEEVENTF_MIDDLEUP, 2, false},
+        {VEL_MOUSEEVENTF_LEFTDOWN, 1, true},   {VEL_MOUSEEVENTF_LEFTUP, 1, false},
+        {VEL_MOUSEEVENTF_RIGHTDOWN, 3, true},  {VEL_MOUSEEVENTF_RIGHTUP, 3, false},
+        {VEL_MOUSEEVENTF_MIDDLEDOWN, 2, true}, {VEL_MOUSEEVENTF_MIDDLEUP, 2, false},
     };
     bool ok = true;
     for (const ButtonFlag& b : kButtons) {

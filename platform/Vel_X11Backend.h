@@ -36,7 +36,7 @@ public:
 private:
     struct ScratchKey {
         unsigned char keycode;
-        unsigned long keysym;   // 0 while unbound
+        unsigned long keysym; // 0 while unbound
         std::uint64_t lastUse;
         bool down;
     };

@@ -10,7 +10,9 @@
 
 namespace {
 
-Vel_MouseDevice& device() { return Vel_MouseDevice::mouse(); }
+Vel_MouseDevice& device() {
+    return Vel_MouseDevice::mouse();
+}
 
 // These functions also run on the worker of a threaded mouse action: widgets are looked at on
 // the GUI thread only.
@@ -20,8 +22,9 @@ Rox_PointOfInterest findByName(const QString& name) {
 
 // With the slowdown option on, the pointer first walks to the target in small, paced steps.
 void walkSlowlyTo(const QPoint& target) {
-    device().walk(Vel_Toolkit::Detail::cursorPositionOnGuiThread(), target,
-                  [] { Vel_Toolkit::yieldToTaskScheduler(2000); }, false);
+    device().walk(
+        Vel_Toolkit::Detail::cursorPositionOnGuiThread(), target,
+        [] { Vel_Toolkit::yieldToTaskScheduler(2000); }, false);
 }
 
 bool moveTo(const QPoint& target, int maxWaitPasses, bool rereadEachPass) {
@@ -49,9 +52,13 @@ bool mouseMove(Rox_PointOfInterest poi) {
     return moveTo(poi.getScreenCoordinates(), 10000, false);
 }
 
-bool AMouseMove(QPoint point) { return moveTo(point, 2000, true); }
+bool AMouseMove(QPoint point) {
+    return moveTo(point, 2000, true);
+}
 
-bool mouseMove(const QString& name) { return mouseMove(findByName(name)); }
+bool mouseMove(const QString& name) {
+    return mouseMove(findByName(name));
+}
 
 bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
     bool result = false;
@@ -93,7 +100,9 @@ bool mousePress(Rox_PointOfInterest poi, MouseButton button) {
     return mouseMove(poi) && device().press(button);
 }
 
-bool mouseRelease(MouseButton button) { return device().release(button); }
+bool mouseRelease(MouseButton button) {
+    return device().release(button);
+}
 
 bool mouseLeftClick(const QString& name) {
     return mouseClick(name, Vel_MouseDevice::LeftButton, 1);

@@ -43,7 +43,9 @@ BoolConnection& slowdownReader() {
     return *reader;
 }
 
-void yieldOnce() { TaskScheduler::instance()->yieldToScheduler(); }
+void yieldOnce() {
+    TaskScheduler::instance()->yieldToScheduler();
+}
 
 // Yields until `shortCount` passes are done while the flag is off, else `longCount` passes.
 void yieldLoop(int longCount, bool rereadEachPass) {
@@ -97,18 +99,25 @@ void resumeTestingTask() {
     const QString name = automationTaskName();
     if (name.isEmpty())
         return;
-    TaskSchedulerTask* task = TaskScheduler::instance()->findTaskByName(name.toLatin1().constData());
+    TaskSchedulerTask* task =
+        TaskScheduler::instance()->findTaskByName(name.toLatin1().constData());
     if (task && !task->isReady())
         task->setReady(true);
 }
 
 namespace Detail {
 
-void settle() { yieldLoop(2000, false); }
+void settle() {
+    yieldLoop(2000, false);
+}
 
-void longSettle() { yieldLoop(50000, false); }
+void longSettle() {
+    yieldLoop(50000, false);
+}
 
-void settleRereadingFlag() { yieldLoop(2000, true); }
+void settleRereadingFlag() {
+    yieldLoop(2000, true);
+}
 
 void pointerWait(const QPoint& target, int maxPasses, bool rereadEachPass) {
     bool slow = isSlowdownFlagOn();

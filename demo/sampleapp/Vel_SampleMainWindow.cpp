@@ -1,9 +1,9 @@
 #include "Vel_SampleMainWindow.h"
 
+#include "Rox_LazyTreeWidgetItem.h"
 #include "Rox_MenuBar.h"
 #include "Rox_RevealButton.h"
 #include "Rox_TreeWidget.h"
-#include "Rox_LazyTreeWidgetItem.h"
 #include "Rox_TreeWidgetItem.h"
 
 #include <QDropEvent>
@@ -75,13 +75,13 @@ void Vel_SampleMainWindow::log(const QString& event) {
 }
 
 QAction* Vel_SampleMainWindow::addLoggedAction(QMenu* menu, const QString& objectName,
-                                               const QString& text,
-                                               const QKeySequence& shortcut) {
+                                               const QString& text, const QKeySequence& shortcut) {
     QAction* action = menu->addAction(text);
     action->setObjectName(objectName);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-    connect(action, &QAction::triggered, this, [this, objectName] { log("triggered:" + objectName); });
+    connect(action, &QAction::triggered, this,
+            [this, objectName] { log("triggered:" + objectName); });
     return action;
 }
 

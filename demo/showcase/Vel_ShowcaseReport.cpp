@@ -1,15 +1,15 @@
 #include "Vel_ShowcaseReport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QTextStream>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -19,7 +19,9 @@ QString fitted(const QString& text, int width) {
     return text.size() <= width ? text.leftJustified(width) : text.left(width - 1) + "~";
 }
 
-QString xmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+QString xmlEscaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
 
 bool writeFile(const QString& path, const QString& content) {
     QFile file(path);

@@ -7,9 +7,9 @@
 
 struct Vel_ShowcaseStepResult {
     int number = 0;
-    QString call;     // the toolkit call, as a script would write it
-    QString result;   // what the call returned
-    QString checked;  // what the application showed afterwards, and whether it was right
+    QString call;    // the toolkit call, as a script would write it
+    QString result;  // what the call returned
+    QString checked; // what the application showed afterwards, and whether it was right
     bool passed = false;
     qint64 milliseconds = 0;
     QString screenshot; // file name inside the output folder, or empty

@@ -5,9 +5,9 @@
 
 #include "Vel_Accelerators.h"
 #include "Vel_KeyOperations.h"
-#include "Vel_NameResolution.h"
 #include "Vel_MenuItemState.h"
 #include "Vel_Menus.h"
+#include "Vel_NameResolution.h"
 #include "Vel_PointerOperations.h"
 #include "Vel_Scheduling.h"
 #include "Vel_ThreadMouseAction.h"
@@ -21,20 +21,24 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeWidgetItem>
 #include <QMenu>
+#include <QTreeWidgetItem>
 
 namespace {
 
-QString text(bool value) { return value ? "true" : "false"; }
+QString text(bool value) {
+    return value ? "true" : "false";
+}
 
-QString quoted(const QString& value) { return "\"" + value + "\""; }
+QString quoted(const QString& value) {
+    return "\"" + value + "\"";
+}
 
 // Checks that the application logged `event` since the step began.
 std::function<bool(QString&)> logged(Vel_SampleMainWindow& window, const QString& event) {
     return [&window, event](QString& observed) {
-        observed = "event log: " + (window.events().isEmpty() ? QString("(nothing)")
-                                                              : window.events().join(", "));
+        observed = "event log: " +
+                   (window.events().isEmpty() ? QString("(nothing)") : window.events().join(", "));
         return window.hasEvent(event);
     };
 }
@@ -102,7 +106,9 @@ void Vel_ShowcaseScenario::addPointerSteps() {
 void Vel_ShowcaseScenario::addMenuSteps() {
     Vel_SampleMainWindow& w = window_;
     add({"menuBarSelect(\"MainWindow.MenuBar\", \"File.Export.Image.PNG\")", "menu-walk", true,
-         [] { return text(Vel_Toolkit::menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG")); },
+         [] {
+             return text(Vel_Toolkit::menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG"));
+         },
          [&w](QString& observed) {
              const bool closed = QApplication::activePopupWidget() == nullptr;
              observed = "event log: " + w.events().join(", ") +

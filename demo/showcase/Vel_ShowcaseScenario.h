@@ -13,11 +13,11 @@ class Vel_SampleHost;
 class Vel_SampleMainWindow;
 
 struct Vel_ShowcaseStep {
-    QString call;        // as a test script would write it
-    QString slug;        // screenshot file name part
-    bool changesScreen;  // whether a screenshot follows the step
-    std::function<QString()> act;                   // runs the call; its result as text
-    std::function<bool(QString& observed)> check;   // describes what the application shows
+    QString call;                                 // as a test script would write it
+    QString slug;                                 // screenshot file name part
+    bool changesScreen;                           // whether a screenshot follows the step
+    std::function<QString()> act;                 // runs the call; its result as text
+    std::function<bool(QString& observed)> check; // describes what the application shows
 };
 
 class Vel_ShowcaseScenario {

@@ -12,4 +12,3 @@ bool vel_waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 
 // Shows `window`, gives it the keyboard focus and waits until it is the active window.
 bool vel_showAndActivate(QWidget* window, int timeoutMs = 5000);
-

@@ -34,8 +34,14 @@ Vel_InputTap::Vel_InputTap()
     Vel_Platform::setInputBackend(forwarder_);
 }
 
-Vel_InputTap::~Vel_InputTap() { Vel_Platform::setInputBackend(previous_); }
+Vel_InputTap::~Vel_InputTap() {
+    Vel_Platform::setInputBackend(previous_);
+}
 
-std::vector<Vel_Platform::INPUT> Vel_InputTap::records() const { return forwarder_->records(); }
+std::vector<Vel_Platform::INPUT> Vel_InputTap::records() const {
+    return forwarder_->records();
+}
 
-void Vel_InputTap::clear() { forwarder_->clear(); }
+void Vel_InputTap::clear() {
+    forwarder_->clear();
+}

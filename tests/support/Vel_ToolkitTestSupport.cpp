@@ -5,13 +5,17 @@
 #include "Mvt_SimpleValue.h"
 #include "TaskScheduler.h"
 
-Vel_YieldCounter::Vel_YieldCounter() { reset(); }
+Vel_YieldCounter::Vel_YieldCounter() {
+    reset();
+}
 
 unsigned long long Vel_YieldCounter::count() const {
     return TaskScheduler::instance()->yieldCallCount() - start_;
 }
 
-void Vel_YieldCounter::reset() { start_ = TaskScheduler::instance()->yieldCallCount(); }
+void Vel_YieldCounter::reset() {
+    start_ = TaskScheduler::instance()->yieldCallCount();
+}
 
 void vel_setSlowdownOption(bool on) {
     Mv_ConnectionToModel<Mvt_SimpleValue<bool>> driver;
@@ -27,14 +31,19 @@ Vel_ScopedYieldHook::~Vel_ScopedYieldHook() {
     TaskScheduler::instance()->setYieldHook(std::move(previous_));
 }
 
-Vel_Platform::INPUT vel_down(unsigned short virtualKey) { return vel_keyRecord(virtualKey, 0); }
-Vel_Platform::INPUT vel_up(unsigned short virtualKey) { return vel_keyRecord(virtualKey, 2); }
+Vel_Platform::INPUT vel_down(unsigned short virtualKey) {
+    return vel_keyRecord(virtualKey, 0);
+}
+Vel_Platform::INPUT vel_up(unsigned short virtualKey) {
+    return vel_keyRecord(virtualKey, 2);
+}
 
 std::vector<Vel_Platform::INPUT> vel_tap(unsigned short virtualKey) {
     return {vel_down(virtualKey), vel_up(virtualKey)};
 }
 
-std::vector<Vel_Platform::INPUT> vel_join(const std::vector<std::vector<Vel_Platform::INPUT>>& parts) {
+std::vector<Vel_Platform::INPUT>
+vel_join(const std::vector<std::vector<Vel_Platform::INPUT>>& parts) {
     std::vector<Vel_Platform::INPUT> all;
     for (const auto& part : parts)
         all.insert(all.end(), part.begin(), part.end());

@@ -35,4 +35,5 @@ private:
 Vel_Platform::INPUT vel_down(unsigned short virtualKey);
 Vel_Platform::INPUT vel_up(unsigned short virtualKey);
 std::vector<Vel_Platform::INPUT> vel_tap(unsigned short virtualKey);
-std::vector<Vel_Platform::INPUT> vel_join(const std::vector<std::vector<Vel_Platform::INPUT>>& parts);
+std::vector<Vel_Platform::INPUT>
+vel_join(const std::vector<std::vector<Vel_Platform::INPUT>>& parts);

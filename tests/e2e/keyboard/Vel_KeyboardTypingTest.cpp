@@ -31,8 +31,8 @@ protected:
 
     // Types through the device, letting the application handle each character as it goes.
     bool typeAndWait(const QString& text) {
-        bool sent = Vel_KeyboardDevice::keyboard().type(
-            text, false, [] { QCoreApplication::processEvents(); });
+        bool sent = Vel_KeyboardDevice::keyboard().type(text, false,
+                                                        [] { QCoreApplication::processEvents(); });
         vel_waitUntil([&] { return edit->text().size() >= text.size(); }, 10000);
         return sent;
     }

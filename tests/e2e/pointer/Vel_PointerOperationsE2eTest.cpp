@@ -1,6 +1,6 @@
 // The pointer functions in the sample application's automation task, with real XTest events.
-#include "Vel_SampleAppTest.h"
 #include "Vel_InputTap.h"
+#include "Vel_SampleAppTest.h"
 
 #include "Vel_PointerOperations.h"
 #include "Vel_SampleHost.h"
@@ -71,8 +71,8 @@ TEST_F(PointerOperationsE2e, DoubleClickOnAListItemStartsItsEditor) {
     QListWidgetItem* item = list->item(1);
     const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(item).center());
     inAutomationTask([&] {
-        EXPECT_TRUE(Vel_Toolkit::mouseDoubleClick(Rox_PointOfInterest(list->viewport(), at),
-                                                  LeftButton));
+        EXPECT_TRUE(
+            Vel_Toolkit::mouseDoubleClick(Rox_PointOfInterest(list->viewport(), at), LeftButton));
     });
     auto* editor = list->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr) << "no editor opened on the item";
@@ -105,8 +105,7 @@ TEST_F(PointerOperationsE2e, AClickOnANameThatMatchesNothingSendsNothing) {
     Vel_InputTap tap;
     inAutomationTask([&] {
         EXPECT_FALSE(Vel_Toolkit::mouseLeftClick("MainWindow.NoSuchWidget"));
-        EXPECT_FALSE(Vel_Toolkit::revealWidget("MainWindow.ApplyButton"))
-            << "not a reveal button";
+        EXPECT_FALSE(Vel_Toolkit::revealWidget("MainWindow.ApplyButton")) << "not a reveal button";
     });
     EXPECT_TRUE(tap.records().empty());
     EXPECT_TRUE(window->events().isEmpty());

@@ -24,25 +24,23 @@ TEST_P(KeyCodeTables, LooksUpTheUsKeyboardKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyCodeTables,
-    testing::Values(LookupCase{'a', false, {0, false}}, LookupCase{'A', false, {0x41, false}},
-                    LookupCase{'Z', false, {0x5A, false}}, LookupCase{'7', false, {0x37, false}},
-                    LookupCase{'5', true, {0x65, false}}, LookupCase{'A', true, {0, false}},
-                    LookupCase{Qt::Key_Escape, true, {0, false}},
-                    LookupCase{Qt::Key_Escape, false, {0x1B, false}},
-                    LookupCase{Qt::Key_F1, false, {0x70, false}},
-                    LookupCase{Qt::Key_F24, false, {0x87, false}},
-                    LookupCase{Qt::Key_F35, false, {0x92, false}},
-                    LookupCase{':', false, {0xBA, true}}, LookupCase{';', false, {0xBA, false}},
-                    LookupCase{'!', false, {0x31, true}}, LookupCase{')', false, {0x30, true}},
-                    LookupCase{'~', false, {0xC0, true}}, LookupCase{'"', false, {0xDE, true}},
-                    LookupCase{' ', false, {0x20, false}},
-                    LookupCase{Qt::Key_Print, false, {0x2A, false}},
-                    LookupCase{Qt::Key_Meta, false, {0, false}},
-                    LookupCase{Qt::Key_Backtab, false, {0, false}},
-                    LookupCase{'\t', false, {0, false}}, LookupCase{0xFC, false, {0, false}},
-                    LookupCase{'.', true, {0x6E, false}}, LookupCase{'+', true, {0x6B, false}},
-                    LookupCase{Qt::Key_Enter, true, {0x0D, false}},
-                    LookupCase{Qt::Key_Return, true, {0x0D, false}}));
+    testing::Values(
+        LookupCase{'a', false, {0, false}}, LookupCase{'A', false, {0x41, false}},
+        LookupCase{'Z', false, {0x5A, false}}, LookupCase{'7', false, {0x37, false}},
+        LookupCase{'5', true, {0x65, false}}, LookupCase{'A', true, {0, false}},
+        LookupCase{Qt::Key_Escape, true, {0, false}},
+        LookupCase{Qt::Key_Escape, false, {0x1B, false}},
+        LookupCase{Qt::Key_F1, false, {0x70, false}}, LookupCase{Qt::Key_F24, false, {0x87, false}},
+        LookupCase{Qt::Key_F35, false, {0x92, false}}, LookupCase{':', false, {0xBA, true}},
+        LookupCase{';', false, {0xBA, false}}, LookupCase{'!', false, {0x31, true}},
+        LookupCase{')', false, {0x30, true}}, LookupCase{'~', false, {0xC0, true}},
+        LookupCase{'"', false, {0xDE, true}}, LookupCase{' ', false, {0x20, false}},
+        LookupCase{Qt::Key_Print, false, {0x2A, false}},
+        LookupCase{Qt::Key_Meta, false, {0, false}}, LookupCase{Qt::Key_Backtab, false, {0, false}},
+        LookupCase{'\t', false, {0, false}}, LookupCase{0xFC, false, {0, false}},
+        LookupCase{'.', true, {0x6E, false}}, LookupCase{'+', true, {0x6B, false}},
+        LookupCase{Qt::Key_Enter, true, {0x0D, false}},
+        LookupCase{Qt::Key_Return, true, {0x0D, false}}));
 
 // Every table entry, counted: 24 special keys + 33 characters, and 17 keypad keys.
 TEST(KeyCodeTablesSize, HoldsExactlyTheListedEntries) {

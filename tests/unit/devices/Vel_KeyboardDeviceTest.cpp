@@ -15,9 +15,15 @@ const Vel_AssertReport kKeyReport{
     "0 && \"vel_keyboarddevice::sendKeyboardInput - Failed to send key input!\"",
     "Vel_KeyboardDevice", 220};
 
-INPUT down(unsigned short vk) { return vel_keyRecord(vk, 0); }
-INPUT up(unsigned short vk) { return vel_keyRecord(vk, 2); }
-std::vector<INPUT> tap(unsigned short vk) { return {down(vk), up(vk)}; }
+INPUT down(unsigned short vk) {
+    return vel_keyRecord(vk, 0);
+}
+INPUT up(unsigned short vk) {
+    return vel_keyRecord(vk, 2);
+}
+std::vector<INPUT> tap(unsigned short vk) {
+    return {down(vk), up(vk)};
+}
 std::vector<INPUT> unicode(unsigned short code) {
     return {vel_unicodeRecord(code, false), vel_unicodeRecord(code, true)};
 }
@@ -49,14 +55,15 @@ TEST_F(KeyboardDevice, ReturnIsExtendedOnlyAsEnterOrOnTheKeypad) {
         session.clear();
         EXPECT_TRUE(keyboard.press(c.key, c.keypad, false));
         EXPECT_TRUE(keyboard.release(c.key, c.keypad, false));
-        EXPECT_EQ(session.records(),
-                  (std::vector<INPUT>{vel_keyRecord(0x0D, c.downFlags), vel_keyRecord(0x0D, c.upFlags)}))
+        EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_keyRecord(0x0D, c.downFlags),
+                                                         vel_keyRecord(0x0D, c.upFlags)}))
             << "key 0x" << std::hex << c.key << " keypad " << c.keypad;
     }
 }
 
 TEST_F(KeyboardDevice, OtherNavigationKeysAreNeverExtended) {
-    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Home, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_PageDown}) {
+    for (Qt::Key key :
+         {Qt::Key_Left, Qt::Key_Home, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_PageDown}) {
         session.clear();
         EXPECT_TRUE(keyboard.press(key, false, false));
         EXPECT_TRUE(keyboard.release(key, false, false));
@@ -94,9 +101,8 @@ TEST_F(KeyboardDevice, CharactersWithoutAVirtualKeyGoOutAsUnicode) {
     // a to z are sent as they stand, upper-case ones between Caps Lock taps.
     const QString text = QString::fromUtf8("\t\n\u00e9\u20ac\u00fc\u4e2d");
     EXPECT_TRUE(keyboard.type(text, false, {}));
-    EXPECT_EQ(session.records(),
-              join({unicode('\t'), unicode('\n'), unicode(0xE9), unicode(0x20AC), unicode(0xFC),
-                    tap(0x14), unicode(0x4E2D), tap(0x14)}));
+    EXPECT_EQ(session.records(), join({unicode('\t'), unicode('\n'), unicode(0xE9), unicode(0x20AC),
+                                       unicode(0xFC), tap(0x14), unicode(0x4E2D), tap(0x14)}));
     session.clear();
     EXPECT_TRUE(keyboard.type(QString::fromUtf8("\u00dc"), false, {}));
     EXPECT_EQ(session.records(), join({tap(0x14), unicode(0xDC), tap(0x14)}));

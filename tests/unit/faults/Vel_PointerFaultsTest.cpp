@@ -57,9 +57,7 @@ protected:
         delete window;
         window = nullptr;
     }
-    void SetUp() override {
-        session.moveCursorWithRecords();
-    }
+    void SetUp() override { session.moveCursorWithRecords(); }
     void TearDown() override { vel_setSlowdownOption(false); }
 
     static QWidget* window;

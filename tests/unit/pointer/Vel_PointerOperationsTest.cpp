@@ -30,7 +30,9 @@ INPUT moveRecord(const QPoint& p) {
     return vel_mouseRecord(static_cast<int>(p.x() * sx + sx * 0.5),
                            static_cast<int>(p.y() * sy + sy * 0.5), kMove);
 }
-INPUT button(unsigned flags) { return vel_mouseRecord(0, 0, flags); }
+INPUT button(unsigned flags) {
+    return vel_mouseRecord(0, 0, flags);
+}
 
 class PointerOperations : public testing::Test {
 protected:
@@ -83,17 +85,16 @@ TEST_F(PointerOperations, RightClickAndDoubleClicks) {
               (std::vector<INPUT>{moveRecord(okCentre), button(0x0008), button(0x0010)}));
     session.clear();
     EXPECT_TRUE(Vel_Toolkit::mouseLeftDoubleClick("Window.OkButton"));
-    EXPECT_EQ(session.records(), (std::vector<INPUT>{moveRecord(okCentre), button(0x0002),
-                                                     button(0x0004), button(0x0002),
-                                                     button(0x0004)}));
+    EXPECT_EQ(session.records(),
+              (std::vector<INPUT>{moveRecord(okCentre), button(0x0002), button(0x0004),
+                                  button(0x0002), button(0x0004)}));
 }
 
 TEST_F(PointerOperations, ClickAtAPointTwiceAndItsRereadingSettle) {
     const QPoint at(40, 50);
     EXPECT_TRUE(Vel_Toolkit::AMouseClick(at, Left, 2));
-    EXPECT_EQ(session.records(), (std::vector<INPUT>{moveRecord(at), button(0x0002),
-                                                     button(0x0004), button(0x0002),
-                                                     button(0x0004)}));
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{moveRecord(at), button(0x0002), button(0x0004),
+                                                     button(0x0002), button(0x0004)}));
     EXPECT_EQ(yields.count(), 1u + 101u);
 }
 
