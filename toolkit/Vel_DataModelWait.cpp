@@ -1,8 +1,8 @@
 #include "Vel_DataModelWait.h"
 
+#include "Vel_Connections.h"
 #include "Vel_Scheduling.h"
 
-#include "Mv_ConnectionEnvironment.h"
 #include "Mv_Messages.h"
 #include "Mv_Utils.h"
 #include "Rox_TreeWidgetItem.h"
@@ -12,29 +12,13 @@
 
 namespace {
 
-const char* const kAutomationTaskConnection = "AutomationTaskName";
 const char* const kLoadingSuffix = ".Loading";
 
-using BoolConnection = Mv_ConnectionToModel<Mvt_SimpleValue<bool>>;
-using TextConnection = Mv_ConnectionToModel<Mvt_SimpleValue<QString>>;
+using Vel_Toolkit::Detail::BoolConnection;
+using Vel_Toolkit::Detail::connectByName;
 
 QString loadingConnectionName(const Rox_TreeWidgetItem& item) {
     return Mv_Utils::Mv_MakeLegalConnectionIdentifier(item.getIdentifier()) + kLoadingSuffix;
-}
-
-void connectTo(Mv_ListenerBase& listener, const QString& name) {
-    if (name.isEmpty())
-        return;
-    listener.SetConnectionName(name);
-    listener.connect(Mv_ConnectionEnvironment::blankEnvironment());
-}
-
-QString automationTaskName(TextConnection& listener) {
-    connectTo(listener, kAutomationTaskConnection);
-    QString name;
-    if (listener.isConnectedToModel())
-        listener.SendMessageToModel(Mvt_SimpleValue<QString>::MsgGet(&name), false);
-    return name;
 }
 
 // Only the automation task waits: suspending any other caller would leave nobody to resume it.
@@ -48,8 +32,7 @@ TaskSchedulerTask* automationTaskIfCurrent(const QString& automationName) {
 }
 
 void waitForValue(const QString& connectionName, bool awaitedValue) {
-    TextConnection taskNameListener;
-    TaskSchedulerTask* task = automationTaskIfCurrent(automationTaskName(taskNameListener));
+    TaskSchedulerTask* task = automationTaskIfCurrent(Vel_Toolkit::Detail::automationTaskName());
     if (!task)
         return;
     Vel_Toolkit::Detail::Vel_ValueWaiter waiter(&Vel_Toolkit::resumeTestingTask, awaitedValue,
@@ -70,7 +53,7 @@ void waitForDMConnection(Rox_TreeWidgetItem* item) {
     }
     const QString name = loadingConnectionName(*item);
     BoolConnection loading;
-    connectTo(loading, name);
+    connectByName(loading, name);
     if (!loading.isConnectedToModel())
         qDebug("Tree does not have Loading connection");
     else
@@ -86,7 +69,7 @@ Vel_ValueWaiter::Vel_ValueWaiter(boost::function<void()> callable, bool awaitedV
     listener_.setReceiveMessageCB([this, &dispatcher](const Mv_MessageInterface& message) {
         dispatcher.dispatch(*this, message);
     });
-    connectTo(listener_, connectionName);
+    connectByName(listener_, connectionName);
 }
 
 Vel_ValueWaiter::~Vel_ValueWaiter() {

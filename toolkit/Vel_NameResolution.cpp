@@ -1,5 +1,6 @@
 // Breadth-first resolution of hierarchy names, and the virtual dirty-indicator widget.
 #include "Vel_NameResolution.h"
+#include "Vel_Connections.h"
 
 #include "Vel_HierarchyNames.h"
 
@@ -20,7 +21,8 @@ const char* const kDirtyIndicatorName = "ShotlistDirtyIndicator_internal";
 const char* const kSourceClipDirtyConnection = "SourceClipData.Dirty";
 const char* const kShotListDirtyConnection = "ShotList.Dirty";
 
-using BoolConnection = Mv_ConnectionToModel<Mvt_SimpleValue<bool>>;
+using Vel_Toolkit::Detail::BoolConnection;
+using Vel_Toolkit::Detail::connectByName;
 
 // Made on first use of the reserved name and kept until unload, where they detach from their
 // models; never reconnected.
@@ -28,12 +30,8 @@ struct DirtyFlagConnections {
     BoolConnection sourceClipDirty;
     BoolConnection shotListDirty;
     DirtyFlagConnections() {
-        connectTo(sourceClipDirty, kSourceClipDirtyConnection);
-        connectTo(shotListDirty, kShotListDirtyConnection);
-    }
-    static void connectTo(BoolConnection& connection, const char* name) {
-        connection.SetConnectionName(name);
-        connection.connect(Mv_ConnectionEnvironment::blankEnvironment());
+        connectByName(sourceClipDirty, kSourceClipDirtyConnection);
+        connectByName(shotListDirty, kShotListDirtyConnection);
     }
 };
 
@@ -42,18 +40,13 @@ DirtyFlagConnections& dirtyFlagConnections() {
     return connections;
 }
 
-bool readFlag(BoolConnection& connection) {
-    bool value = false;
-    connection.SendMessageToModel(Mvt_SimpleValue<bool>::MsgGet(&value), true);
-    return value;
-}
-
 bool isDirty() {
     DirtyFlagConnections& connections = dirtyFlagConnections();
     if (!connections.sourceClipDirty.isConnectedToModel() ||
         !connections.shotListDirty.isConnectedToModel())
         return false;
-    return readFlag(connections.sourceClipDirty) || readFlag(connections.shotListDirty);
+    return Vel_Toolkit::Detail::readBool(connections.sourceClipDirty) ||
+           Vel_Toolkit::Detail::readBool(connections.shotListDirty);
 }
 
 bool canCreateWidgets() {

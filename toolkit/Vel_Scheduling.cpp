@@ -1,12 +1,10 @@
 #include "Vel_Scheduling.h"
+#include "Vel_Connections.h"
 #include "Vel_GuiThread.h"
 #include "Vel_Settle.h"
 
 #include "Mv_ConnectionDict.h"
-#include "Mv_ConnectionEnvironment.h"
-#include "Mv_ConnectionToModel.h"
 #include "Mve_SimpleValue.h"
-#include "Mvt_SimpleValue.h"
 #include "TaskScheduler.h"
 
 #include <QString>
@@ -18,10 +16,8 @@
 namespace {
 
 const char* const kSlowdownConnection = "Vel_TestOptions.slowdownTests";
-const char* const kAutomationTaskConnection = "AutomationTaskName";
 
-using BoolConnection = Mv_ConnectionToModel<Mvt_SimpleValue<bool>>;
-using TextConnection = Mv_ConnectionToModel<Mvt_SimpleValue<QString>>;
+using Vel_Toolkit::Detail::BoolConnection;
 
 // The option lives exactly as long as the library: published at load, withdrawn at unload.
 struct SlowdownOption {
@@ -36,8 +32,7 @@ SlowdownOption slowdownOption;
 BoolConnection& slowdownReader() {
     static const std::unique_ptr<BoolConnection> reader = [] {
         auto connection = std::make_unique<BoolConnection>();
-        connection->SetConnectionName(kSlowdownConnection);
-        connection->connect(Mv_ConnectionEnvironment::blankEnvironment());
+        Vel_Toolkit::Detail::connectByName(*connection, kSlowdownConnection);
         return connection;
     }();
     return *reader;
@@ -61,16 +56,6 @@ void yieldLoop(int longCount, bool rereadEachPass) {
     }
 }
 
-QString automationTaskName() {
-    TextConnection connection;
-    connection.SetConnectionName(kAutomationTaskConnection);
-    connection.connect(Mv_ConnectionEnvironment::blankEnvironment());
-    QString name;
-    if (connection.isConnectedToModel())
-        connection.SendMessageToModel(Mvt_SimpleValue<QString>::MsgGet(&name), false);
-    return name;
-}
-
 bool cursorNear(const QPoint& target) {
     // Read on the GUI thread: a threaded mouse action waits for the pointer from its worker.
     const QPoint cursor = Vel_Toolkit::Detail::cursorPositionOnGuiThread();
@@ -87,16 +72,11 @@ void yieldToTaskScheduler(int count) {
 }
 
 bool isSlowdownFlagOn() {
-    BoolConnection& reader = slowdownReader();
-    if (!reader.isConnectedToModel())
-        return false;
-    bool value = false;
-    reader.SendMessageToModel(Mvt_SimpleValue<bool>::MsgGet(&value), true);
-    return value;
+    return Detail::readBool(slowdownReader());
 }
 
 void resumeTestingTask() {
-    const QString name = automationTaskName();
+    const QString name = Detail::automationTaskName();
     if (name.isEmpty())
         return;
     TaskSchedulerTask* task =

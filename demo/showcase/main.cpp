@@ -6,6 +6,7 @@
 
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
+#include "Vel_WindowActivation.h"
 
 #include "Mv_ConnectionEnvironment.h"
 #include "Mv_ConnectionToModel.h"
@@ -13,8 +14,6 @@
 #include "Rox_Application.h"
 
 #include <QCommandLineParser>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <cstdio>
 
@@ -45,22 +44,6 @@ void setSlowdownOption(bool on) {
     driver.SendMessageToModel(Mvt_SimpleValue<bool>::MsgSet(on), true);
 }
 
-// Without a window manager nothing focuses a new window: ask until the server grants it.
-bool activate(QWidget& window) {
-    window.show();
-    window.raise();
-    QElapsedTimer clock;
-    clock.start();
-    while (QApplication::activeWindow() != &window) {
-        if (clock.elapsed() > 5000)
-            return false;
-        window.activateWindow();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 // The toolkit's diagnostics go to the Qt debug output; keep them apart from the step table.
 void printDiagnostic(QtMsgType type, const QMessageLogContext&, const QString& message) {
     const char* kind = type == QtDebugMsg ? "debug" : type == QtInfoMsg ? "info" : "warning";
@@ -78,7 +61,7 @@ int main(int argc, char** argv) {
     Vel_SampleMainWindow window;
     app.setMainWindow(&window);
     window.move(0, 0);
-    if (!activate(window)) {
+    if (!vel_showAndActivate(&window)) {
         fprintf(stderr, "showcase: the sample application's window did not become active\n");
         return 2;
     }

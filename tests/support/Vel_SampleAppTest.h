@@ -3,7 +3,7 @@
 // VelSampleApp.
 #pragma once
 
-#include "Vel_E2eSupport.h"
+#include "Vel_WindowActivation.h"
 
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"

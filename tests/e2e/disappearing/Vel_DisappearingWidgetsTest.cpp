@@ -1,8 +1,8 @@
 // Widgets that the application deletes while the toolkit works on them: a click whose handler
 // deletes its own window, a tree node deleted while its data loads, menus closed or deleted
 // during a walk. The toolkit must return, and (under AddressSanitizer) read no freed memory.
-#include "Vel_E2eSupport.h"
 #include "Vel_ToolkitTestSupport.h"
+#include "Vel_WindowActivation.h"
 
 #include "Vel_Menus.h"
 #include "Vel_PointerOperations.h"

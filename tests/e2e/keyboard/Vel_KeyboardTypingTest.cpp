@@ -1,6 +1,6 @@
 // The keyboard device against a real X server: what a focused line edit receives.
-#include "Vel_E2eSupport.h"
 #include "Vel_KeyboardDevice.h"
+#include "Vel_WindowActivation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The menu functions on the sample application's real menus, with real XTest events: what was
 // triggered, what was clicked, and that no popup (and no pressed key) is left behind.
-#include "Vel_E2eSupport.h"
 #include "Vel_InputTap.h"
+#include "Vel_SampleAppTest.h"
 #include "Vel_ServerKeyState.h"
 
 #include "Vel_KeyOperations.h"
@@ -97,13 +97,8 @@ QRect screenRectOf(QWidget* widget) {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
-class MenusE2e : public testing::Test {
+class MenusE2e : public Vel_SampleAppTest {
 protected:
-    void SetUp() override {
-        window = std::make_unique<Vel_SampleMainWindow>();
-        window->move(0, 0);
-        ASSERT_TRUE(vel_showAndActivate(window.get()));
-    }
     void TearDown() override {
         // Close whatever popup a failed step (or a mismatch, on purpose) left open.
         while (QWidget* popup = QApplication::activePopupWidget())
@@ -111,20 +106,7 @@ protected:
         EXPECT_FALSE(vel_isKeyDownOnServer(XK_Escape)) << "Escape was left down";
     }
 
-    void inAutomationTask(const std::function<void()>& body) {
-        const int result = host.runAutomation(
-            [&] {
-                body();
-                return 0;
-            },
-            60000);
-        ASSERT_EQ(result, 0) << "the automation task did not finish";
-    }
-
     QMenu* menu(const QString& name) const { return window->findChild<QMenu*>(name); }
-
-    Vel_SampleHost host;
-    std::unique_ptr<Vel_SampleMainWindow> window;
 };
 
 TEST_F(MenusE2e, MenuBarSelectOfAThreeLevelPathTriggersItAndClosesThePopups) {

@@ -1,13 +1,12 @@
 // The pointer functions in the sample application's automation task, with real XTest events.
 #include "Vel_InputTap.h"
 #include "Vel_SampleAppTest.h"
+#include "Vel_ToolkitTestSupport.h"
 
 #include "Vel_PointerOperations.h"
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
 
-#include "Mv_ConnectionEnvironment.h"
-#include "Mv_ConnectionToModel.h"
 #include "Rox_RevealButton.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +27,6 @@ namespace {
 constexpr Vel_MouseDevice::MouseButton LeftButton = Vel_MouseDevice::LeftButton;
 
 const unsigned kAbsoluteMove = 0xC001;
-
-void setSlowdownOption(bool on) {
-    Mv_ConnectionToModel<Mvt_SimpleValue<bool>> driver;
-    driver.SetConnectionName("Vel_TestOptions.slowdownTests");
-    driver.connect(Mv_ConnectionEnvironment::blankEnvironment());
-    driver.SendMessageToModel(Mvt_SimpleValue<bool>::MsgSet(on), true);
-}
 
 QPoint pixelOf(const Vel_Platform::INPUT& record) {
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -116,9 +108,9 @@ TEST_F(PointerOperationsE2e, WithTheSlowdownOptionTheMoveWalksInSmallSteps) {
     QCursor::setPos(700, 650);
     ASSERT_TRUE(vel_waitUntil([] { return QCursor::pos() == QPoint(700, 650); }));
     Vel_InputTap tap;
-    setSlowdownOption(true);
+    vel_setSlowdownOption(true);
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::mouseMove("MainWindow.ApplyButton")); });
-    setSlowdownOption(false);
+    vel_setSlowdownOption(false);
 
     std::vector<QPoint> path{QPoint(700, 650)};
     for (const Vel_Platform::INPUT& record : tap.records()) {

@@ -2,7 +2,7 @@
 // counted exactly on the application's side, and nothing left down on the server afterwards.
 #include "Vel_XServerState.h"
 
-#include "Vel_E2eSupport.h"
+#include "Vel_WindowActivation.h"
 
 #include <Vel_X11Backend.h>
 

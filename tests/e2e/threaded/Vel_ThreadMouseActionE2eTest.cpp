@@ -1,7 +1,7 @@
 // Drags in the sample application run by a ThreadMouseAction while the automation task waits,
 // with real XTest events: the drop lands, and the task resumes when the worker is done.
-#include "Vel_E2eSupport.h"
 #include "Vel_InputTap.h"
+#include "Vel_WindowActivation.h"
 
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"

@@ -1,7 +1,7 @@
 // Opening nodes of the sample application's shot tree, whose levels load their children later,
 // from the automation task with real XTest clicks.
-#include "Vel_E2eSupport.h"
 #include "Vel_InputTap.h"
+#include "Vel_SampleAppTest.h"
 
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
@@ -37,24 +37,8 @@ struct Sample {
     quint64 yields;
 };
 
-class TreeOperationsE2e : public testing::Test {
+class TreeOperationsE2e : public Vel_SampleAppTest {
 protected:
-    void SetUp() override {
-        window = std::make_unique<Vel_SampleMainWindow>();
-        window->move(0, 0);
-        ASSERT_TRUE(vel_showAndActivate(window.get()));
-    }
-
-    void inAutomationTask(const std::function<void()>& body) {
-        const int result = host.runAutomation(
-            [&] {
-                body();
-                return 0;
-            },
-            60000);
-        ASSERT_EQ(result, 0) << "the automation task did not finish";
-    }
-
     Rox_TreeWidgetItem* item(const QStringList& path) const {
         return window->shotTree()->findItemByPath(path);
     }
@@ -67,9 +51,6 @@ protected:
         }
         return 0;
     }
-
-    Vel_SampleHost host;
-    std::unique_ptr<Vel_SampleMainWindow> window;
 };
 
 TEST_F(TreeOperationsE2e, OpeningAlongAPathWaitsForEachLazyLevelWithoutBusyWaiting) {

@@ -11,7 +11,7 @@
 #include <Mv_Utils.h>
 #include <Mvt_SimpleValue.h>
 
-#include <Vel_E2eSupport.h>
+#include <Vel_WindowActivation.h>
 
 #include <QApplication>
 #include <QEventLoop>

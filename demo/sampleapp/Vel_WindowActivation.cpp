@@ -1,4 +1,4 @@
-#include "Vel_E2eSupport.h"
+#include "Vel_WindowActivation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

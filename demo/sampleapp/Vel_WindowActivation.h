@@ -1,5 +1,5 @@
-// End-to-end helpers: bring a window to the front of a display without a window manager, and
-// wait for what the application shows with a bound instead of a hang.
+// Bringing a window to the front of a display without a window manager, and waiting for what
+// the application shows with a bound instead of a hang (showcase, benchmarks, tests).
 #pragma once
 
 #include <QString>

@@ -1,0 +1,32 @@
+#include "Vel_Connections.h"
+
+#include "Mv_ConnectionEnvironment.h"
+
+namespace Vel_Toolkit {
+namespace Detail {
+
+void connectByName(Mv_ListenerBase& listener, const QString& name) {
+    if (name.isEmpty())
+        return;
+    listener.SetConnectionName(name);
+    listener.connect(Mv_ConnectionEnvironment::blankEnvironment());
+}
+
+bool readBool(BoolConnection& connection) {
+    bool value = false;
+    if (connection.isConnectedToModel())
+        connection.SendMessageToModel(Mvt_SimpleValue<bool>::MsgGet(&value), true);
+    return value;
+}
+
+QString automationTaskName() {
+    TextConnection connection;
+    connectByName(connection, QStringLiteral("AutomationTaskName"));
+    QString name;
+    if (connection.isConnectedToModel())
+        connection.SendMessageToModel(Mvt_SimpleValue<QString>::MsgGet(&name), false);
+    return name;
+}
+
+} // namespace Detail
+} // namespace Vel_Toolkit
