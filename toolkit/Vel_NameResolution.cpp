@@ -7,6 +7,7 @@
 #include "Mv_ConnectionEnvironment.h"
 #include "Mv_ConnectionToModel.h"
 #include "Mvt_SimpleValue.h"
+#include "Rox_WindowOrder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,7 +142,9 @@ namespace Vel_Toolkit {
 QWidget* fullyResolveNameToWidget(const QString& name) {
     if (name == QLatin1String(kDirtyIndicatorName))
         return resolveDirtyIndicator();
-    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    // Visible windows first, the one shown or raised last first: the order a person expects
+    // when a closed dialog was only hidden and a namesake is open.
+    const QWidgetList topLevels = Rox_WindowOrder::topLevelWidgets();
     for (QWidget* topLevel : topLevels) {
         QString remaining;
         QWidget* widget = resolveFromRoot(topLevel, name, remaining);
