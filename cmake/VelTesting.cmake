@@ -7,6 +7,11 @@ get_filename_component(vel_launcher ${CMAKE_CURRENT_LIST_DIR}/../tests/support/r
 set(VEL_E2E_LAUNCHER bash ${vel_launcher})
 # A failing end-to-end test leaves its screenshot here (scripts/test collects them).
 set(VEL_E2E_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/e2e-screenshots)
+# CTest slots (ctest -j) that one end-to-end test takes: its process runs the automation task
+# flat out and its X server needs a core as well. On oversubscribed cores events arrive later
+# than the toolkit's settles wait, and tests that pass on their own fail: measured with CPU
+# burners on every core, even one test at a time.
+set(VEL_E2E_PROCESSORS 2)
 
 # vel_add_gtest(NAME LABEL unit|e2e SOURCES ... LIBS ... [TIMEOUT seconds] [PARTS part=filter ...])
 # One GoogleTest executable and one CTest test of the same name. With PARTS, one CTest test
@@ -36,7 +41,8 @@ endfunction()
 function(_vel_add_gtest_test test target label timeout)
   if(label STREQUAL "e2e")
     add_test(NAME ${test} COMMAND ${VEL_E2E_LAUNCHER} $<TARGET_FILE:${target}> ${ARGN})
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "VEL_SCREENSHOT_DIR=${VEL_E2E_SCREENSHOT_DIR}")
+    set_tests_properties(${test} PROPERTIES PROCESSORS ${VEL_E2E_PROCESSORS}
+      ENVIRONMENT "VEL_SCREENSHOT_DIR=${VEL_E2E_SCREENSHOT_DIR}")
   else()
     add_test(NAME ${test} COMMAND ${target} ${ARGN})
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
@@ -61,5 +67,5 @@ function(vel_add_e2e_test)
   set(labels e2e ${ARG_LABELS})
   set(environment VEL_SCREENSHOT_DIR=${VEL_E2E_SCREENSHOT_DIR} ${ARG_ENVIRONMENT})
   set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "${environment}")
+    PROCESSORS ${VEL_E2E_PROCESSORS} ENVIRONMENT "${environment}")
 endfunction()
