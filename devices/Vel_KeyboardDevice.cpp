@@ -79,14 +79,28 @@ bool Vel_KeyboardDevice::tapCapsLock() {
 }
 
 bool Vel_KeyboardDevice::type(const QString& text, bool keypad, boost::function<void()> callback) {
+    return typeText(text, keypad, callback, false);
+}
+
+bool Vel_KeyboardDevice::typeNothing(const QString& text, bool keypad,
+                                     boost::function<void()> callback) {
+    return typeText(text, keypad, callback, true);
+}
+
+bool Vel_KeyboardDevice::typeText(const QString& text, bool keypad,
+                                  const boost::function<void()>& callback, bool sendNothing) {
     bool ok = true;
+    // Every send below happens only while `ok`: refusing the first refuses all.
+    auto send = [&ok, sendNothing](auto&& event) {
+        if (ok)
+            ok = !sendNothing && event();
+    };
     for (int i = 0; i < text.length(); ++i) {
         QChar ch = text.at(i);
         const bool sentSomething = ok;
         bool capsLockToggled = false;
         if (ch.isLetter() && ch.toUpper() == ch) {
-            if (ok)
-                ok = tapCapsLock();
+            send([this] { return tapCapsLock(); });
             processPendingEvents();
             capsLockToggled = true;
         } else if (isAsciiLowerCase(ch) && !keypad) {
@@ -95,15 +109,12 @@ bool Vel_KeyboardDevice::type(const QString& text, bool keypad, boost::function<
             ch = ch.toUpper();
         }
         const Qt::Key key = static_cast<Qt::Key>(ch.unicode());
-        if (ok)
-            ok = press(key, keypad, capsLockToggled);
+        send([&] { return press(key, keypad, capsLockToggled); });
         processPendingEvents();
-        if (ok)
-            ok = release(key, keypad, capsLockToggled);
+        send([&] { return release(key, keypad, capsLockToggled); });
         processPendingEvents();
         if (capsLockToggled) {
-            if (ok)
-                ok = tapCapsLock();
+            send([this] { return tapCapsLock(); });
             processPendingEvents();
         }
         if (sentSomething && callback)

@@ -19,6 +19,10 @@ public:
     // Presses and releases every character; upper-case letters go out between Caps Lock taps.
     // `callback` (may be empty) runs once after each character whose events were sent.
     bool type(const QString& text, bool keypad, boost::function<void()> callback);
+    // What type() does when its first record is refused, without offering any: the same
+    // pending-event rounds and the one callback after the first character; false unless the
+    // text is empty. For a caller that found the keys would go to another application.
+    bool typeNothing(const QString& text, bool keypad, boost::function<void()> callback);
 
     Vel_KeyboardDevice& operator=(const Vel_KeyboardDevice&) = default;
 
@@ -27,4 +31,6 @@ private:
     static bool sendKeyboardInput(unsigned short virtualKey, unsigned long flags);
     static bool sendUnicodeInput(unsigned short codeUnit, bool keyUp);
     bool tapCapsLock();
+    bool typeText(const QString& text, bool keypad, const boost::function<void()>& callback,
+                  bool sendNothing);
 };

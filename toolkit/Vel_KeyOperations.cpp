@@ -1,5 +1,6 @@
 #include "Vel_KeyOperations.h"
 
+#include "Vel_InputTargets.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_PendingEvents.h"
 #include "Vel_Settle.h"
@@ -7,20 +8,22 @@
 namespace Vel_Toolkit {
 
 bool keyPress(Qt::Key key, bool keypad) {
-    const bool pressed = Vel_KeyboardDevice::keyboard().press(key, keypad, false);
+    const bool pressed =
+        Detail::keysMayGo("keyPress") && Vel_KeyboardDevice::keyboard().press(key, keypad, false);
     Detail::settle();
     return pressed;
 }
 
 bool keyRelease(Qt::Key key, bool keypad) {
-    const bool released = Vel_KeyboardDevice::keyboard().release(key, keypad, false);
+    const bool released =
+        Detail::keysMayGo("keyRelease") && Vel_KeyboardDevice::keyboard().release(key, keypad, false);
     Detail::settle();
     return released;
 }
 
 bool keyPressAndRelease(Qt::Key key, bool keypad) {
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
-    const bool pressed = keyboard.press(key, keypad, false);
+    const bool pressed = Detail::keysMayGo("keyPressAndRelease") && keyboard.press(key, keypad, false);
     Vel_Devices::processPendingEvents();
     const bool released = pressed && keyboard.release(key, keypad, false);
     Vel_Devices::processPendingEvents();
@@ -31,6 +34,8 @@ bool keyPressAndRelease(Qt::Key key, bool keypad) {
 bool keyDelete(int count) {
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
     bool allSent = true;
+    if (count > 0)
+        allSent = Detail::keysMayGo("keyDelete");
     for (int i = 0; i < count; ++i) {
         if (allSent) {
             allSent = keyboard.press(Qt::Key_Delete, false, false) &&
@@ -42,7 +47,10 @@ bool keyDelete(int count) {
 }
 
 bool keyType(const QString& text, bool keypad) {
-    return Vel_KeyboardDevice::keyboard().type(text, keypad, &Detail::settle);
+    Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
+    if (!text.isEmpty() && !Detail::keysMayGo("keyType"))
+        return keyboard.typeNothing(text, keypad, &Detail::settle);
+    return keyboard.type(text, keypad, &Detail::settle);
 }
 
 } // namespace Vel_Toolkit

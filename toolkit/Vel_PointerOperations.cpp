@@ -1,6 +1,8 @@
 #include "Vel_PointerOperations.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
+#include "Vel_InputTargets.h"
 #include "Vel_NameResolution.h"
 #include "Vel_Scheduling.h"
 #include "Vel_Settle.h"
@@ -28,6 +30,7 @@ void walkSlowlyTo(const QPoint& target) {
 }
 
 bool moveTo(const QPoint& target, int maxWaitPasses, bool rereadEachPass) {
+    Vel_Toolkit::Detail::runOnGuiThread(&Vel_Toolkit::Detail::watchPointerArrivals);
     if (Vel_Toolkit::isSlowdownFlagOn())
         walkSlowlyTo(target);
     const bool moved = device().move(target);
@@ -39,6 +42,24 @@ bool moveTo(const QPoint& target, int maxWaitPasses, bool rereadEachPass) {
 bool clickButton(bool ok, Vel_MouseDevice::MouseButton button, int count) {
     for (int i = 0; i < count && ok; ++i)
         ok = device().press(button) && device().release(button);
+    return ok;
+}
+
+// Right before a press on a target: will it land there? If not, nothing is pressed and the
+// reason names what is there instead.
+bool pressWillReach(const char* operation, const Rox_PointOfInterest& poi) {
+    QString whyNot;
+    if (Vel_Toolkit::Detail::pressReachesTarget(poi.getWidget(), poi.getScreenCoordinates(),
+                                                &whyNot))
+        return true;
+    return Vel_Toolkit::Detail::fail(operation, QStringLiteral("no press: ") + whyNot);
+}
+
+// As clickButton, each press only once the check says it lands on the target.
+bool clickTarget(const char* operation, bool ok, const Rox_PointOfInterest& poi,
+                 Vel_MouseDevice::MouseButton button, int count) {
+    for (int i = 0; i < count && ok; ++i)
+        ok = pressWillReach(operation, poi) && device().press(button) && device().release(button);
     return ok;
 }
 
@@ -63,7 +84,7 @@ bool mouseMove(const QString& name) {
 bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
     bool result = false;
     if (poi.getWidget())
-        result = clickButton(mouseMove(poi), button, count);
+        result = clickTarget("mouseClick", mouseMove(poi), poi, button, count);
     Detail::longSettle();
     return result;
 }
@@ -84,7 +105,7 @@ bool mouseClick(const QString& name, MouseButton button, short count) {
 bool mouseDoubleClick(Rox_PointOfInterest poi, MouseButton button) {
     if (!poi.getWidget())
         return false;
-    const bool result = clickButton(mouseMove(poi), button, 2);
+    const bool result = clickTarget("mouseDoubleClick", mouseMove(poi), poi, button, 2);
     Detail::longSettle();
     return result;
 }
@@ -97,7 +118,7 @@ bool mouseDoubleClick(const QString& name, MouseButton button) {
 }
 
 bool mousePress(Rox_PointOfInterest poi, MouseButton button) {
-    return mouseMove(poi) && device().press(button);
+    return mouseMove(poi) && pressWillReach("mousePress", poi) && device().press(button);
 }
 
 bool mouseRelease(MouseButton button) {
