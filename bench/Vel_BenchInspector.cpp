@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     const QStringList names = namesOf(Vel_Toolkit::widgetTree());
     for (auto* function : {&BM_NameEveryWidget, &BM_ResolveEveryName}) {
         benchmark::RegisterBenchmark(function == &BM_NameEveryWidget ? "BM_NameEveryWidget"
-                                                                       : "BM_ResolveEveryName",
+                                                                     : "BM_ResolveEveryName",
                                      function)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(3)

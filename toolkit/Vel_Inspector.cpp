@@ -20,9 +20,11 @@
 // each hop adds at least one node and one character, so no cheaper walk is left in the queue.
 #include "Vel_Inspector.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_NameResolution.h"
 #include "Vel_WidgetAddressing.h"
 
+#include "Rox_ActionMatching.h"
 #include "TaskScheduler.h"
 
 #include <QAbstractButton>
@@ -34,6 +36,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
@@ -41,9 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <map>
 #include <queue>
-#include <string>
 #include <vector>
 
 namespace {
@@ -79,21 +80,6 @@ QString buttonNode(const QAbstractButton* button) {
     if (text.startsWith(QChar('&')))
         text.remove(0, 1);
     return kQuote + text + kQuote;
-}
-
-// An action's text as the finder reads it: a lone "&" dropped, "&&" read as "&".
-QString actionTextWithoutMnemonic(const QString& text) {
-    QString plain;
-    plain.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QChar('&')) {
-            plain.append(text.at(i));
-        } else if (i + 1 < text.size() && text.at(i + 1) == QChar('&')) {
-            plain.append(QChar('&'));
-            ++i;
-        }
-    }
-    return plain;
 }
 
 QString describe(const QWidget* widget) {
@@ -229,8 +215,12 @@ private:
             for (QAction* action : widget->actions()) {
                 if (!action->isVisible())
                     continue;
-                for (const QString& node :
-                     {action->objectName(), actionTextWithoutMnemonic(action->text())}) {
+                const QString plain = Rox_ActionMatching::textWithoutMnemonic(action->text());
+                QStringList nodes = {action->objectName(), plain,
+                                     Rox_ActionMatching::textWithoutEllipsis(plain)};
+                if (action->menu())
+                    nodes << action->menu()->objectName();
+                for (const QString& node : nodes) {
                     if (usableNode(node))
                         entries[i].finderKeys.append(intern(node, -1));
                 }
@@ -272,11 +262,12 @@ struct MoreExpensive {
     bool operator()(const SearchState& a, const SearchState& b) const { return cheaper(b, a); }
 };
 
-std::string stateKey(const SearchState& state) {
-    std::string key = std::to_string(state.start) + ':' + std::to_string(state.position) +
-                      (state.reserved ? "r" : "-");
+// std::to_string would bind a unique symbol that keeps the library from ever unloading.
+QByteArray stateKey(const SearchState& state) {
+    QByteArray key = QByteArray::number(state.start) + ':' + QByteArray::number(state.position) +
+                     (state.reserved ? "r" : "-");
     for (const auto& walk : state.walks)
-        key += ' ' + std::to_string(walk.first) + '@' + std::to_string(walk.second);
+        key += ' ' + QByteArray::number(walk.first) + '@' + QByteArray::number(walk.second);
     return key;
 }
 
@@ -299,7 +290,7 @@ QString suggestedObjectName(const TreeSnapshot& snapshot, const QWidget* widget)
 // Whether both look-ups give `widget` for `name`. find keeps only visible targets, so a hidden
 // widget is checked by name resolution alone.
 bool resolvesBack(const QString& name, QWidget* widget, QString& disagreement) {
-    QWidget* resolved = Vel_Toolkit::fullyResolveNameToWidget(name);
+    QWidget* resolved = Vel_Toolkit::Detail::resolveNameToWidget(name, nullptr);
     if (resolved != widget) {
         disagreement = QString("fullyResolveNameToWidget(\"%1\") gives %2")
                            .arg(name, resolved ? describe(resolved) : QString("nothing"));
@@ -307,7 +298,7 @@ bool resolvesBack(const QString& name, QWidget* widget, QString& disagreement) {
     }
     if (!widget->isVisible())
         return true;
-    QWidget* found = Vel_Toolkit::find(name, nullptr).getWidget();
+    QWidget* found = Vel_Toolkit::Detail::findTarget(name, nullptr, nullptr).getWidget();
     if (found != widget) {
         disagreement = QString("find(\"%1\") gives %2")
                            .arg(name, found ? describe(found) : QString("nothing"));
@@ -404,12 +395,12 @@ private:
         computeHopBounds(chain, widget->isVisible(), from);
 
         std::priority_queue<SearchState, std::vector<SearchState>, MoreExpensive> queue;
-        std::map<std::string, SearchState> best;
+        QHash<QByteArray, SearchState> best;
         auto push = [&](SearchState&& state) {
             const bool goal = state.position == last && state.walks.empty() && !state.reserved;
-            const std::string key = stateKey(state);
-            auto known = best.find(key);
-            if (!goal && known != best.end() && !cheaper(state, known->second))
+            const QByteArray key = stateKey(state);
+            auto known = best.constFind(key);
+            if (!goal && known != best.constEnd() && !cheaper(state, known.value()))
                 return;
             if (!goal)
                 best[key] = state;
@@ -430,7 +421,7 @@ private:
         int states = 0;
         int checked = 0;
         QString firstDisagreement;
-        std::map<std::string, bool> expanded;
+        QSet<QByteArray> expanded;
         while (!queue.empty()) {
             SearchState state = queue.top();
             queue.pop();
@@ -451,10 +442,10 @@ private:
                 if (++checked >= kMaxCandidatesChecked)
                     break;
             }
-            const std::string key = stateKey(state);
-            if (expanded[key])
+            const QByteArray key = stateKey(state);
+            if (expanded.contains(key))
                 continue;
-            expanded[key] = true;
+            expanded.insert(key);
             expand(state, chain, from, push);
         }
         reason = unreachable(widget, chain, firstDisagreement);
@@ -493,8 +484,7 @@ private:
         }
     }
 
-    QString unreachable(QWidget* widget, const QVector<int>& chain,
-                        const QString& disagreement) {
+    QString unreachable(QWidget* widget, const QVector<int>& chain, const QString& disagreement) {
         const QString suggestion = suggestedObjectName(snapshot_, widget);
         if (!disagreement.isEmpty()) {
             return QString("hierarchyNameOf: the shortest names of %1 do not lead back to it "
@@ -503,7 +493,7 @@ private:
         }
         const TreeSnapshot::Entry& entry = snapshot_.entries.at(chain.last());
         const QString node = snapshot_.keyText(entry.keys[0] >= 0 ? entry.keys[0] : entry.keys[1]);
-        QWidget* instead = Vel_Toolkit::fullyResolveNameToWidget(node);
+        QWidget* instead = Vel_Toolkit::Detail::resolveNameToWidget(node, nullptr);
         return QString("hierarchyNameOf: every name made of the object names and button texts "
                        "on the way down to %1 reaches another widget first (\"%2\" gives %3); "
                        "set a unique object name, e.g. setObjectName(\"%4\")")
@@ -513,6 +503,15 @@ private:
 
     TreeSnapshot snapshot_;
 };
+
+// The result of an exported call, with the failure reason set beside a null name.
+QString reported(const QString& name, const QString& reason) {
+    if (name.isNull())
+        Vel_Toolkit::Detail::setFailureReason(reason);
+    else
+        Vel_Toolkit::Detail::clearFailureReason();
+    return name;
+}
 
 QString notOnGuiThread(const char* operation) {
     return QString("%1: must be called on the GUI thread of a QApplication").arg(operation);
@@ -651,14 +650,14 @@ namespace Vel_Toolkit {
 QString hierarchyNameOf(QWidget* widget, QString& reason) {
     if (!widget) {
         reason = QStringLiteral("hierarchyNameOf: no widget was given");
-        return QString();
+        return reported(QString(), reason);
     }
     if (!onGuiThread()) {
         reason = notOnGuiThread("hierarchyNameOf");
-        return QString();
+        return reported(QString(), reason);
     }
     Namer namer;
-    return namer.nameOf(widget, reason);
+    return reported(namer.nameOf(widget, reason), reason);
 }
 
 QString hierarchyNameOf(QWidget* widget) {
@@ -668,11 +667,14 @@ QString hierarchyNameOf(QWidget* widget) {
 
 QList<Vel_WidgetTreeNode> widgetTree() {
     QList<Vel_WidgetTreeNode> tree;
-    if (!onGuiThread())
+    if (!onGuiThread()) {
+        Detail::setFailureReason(notOnGuiThread("widgetTree"));
         return tree;
+    }
     Namer namer;
     for (QWidget* top : resolutionOrder())
         tree.append(describeNode(namer, top));
+    Detail::clearFailureReason();
     return tree;
 }
 
@@ -686,15 +688,15 @@ QVariantList widgetTreeData() {
 QString nameAt(int x, int y, QString& reason) {
     if (!onGuiThread()) {
         reason = notOnGuiThread("nameAt");
-        return QString();
+        return reported(QString(), reason);
     }
     QWidget* widget = QApplication::widgetAt(QPoint(x, y));
     if (!widget) {
         reason = QString("nameAt: no window of this application is at (%1, %2)").arg(x).arg(y);
-        return QString();
+        return reported(QString(), reason);
     }
     Namer namer;
-    return nearestName(namer, widget, reason);
+    return reported(nearestName(namer, widget, reason), reason);
 }
 
 QString nameAt(int x, int y) {
@@ -705,13 +707,13 @@ QString nameAt(int x, int y) {
 QString pickWidget(int timeoutMs, QString& reason) {
     if (!onGuiThread()) {
         reason = notOnGuiThread("pickWidget");
-        return QString();
+        return reported(QString(), reason);
     }
     if (timeoutMs < 0 || timeoutMs > kMaxPickTimeoutMs) {
         reason = QString("pickWidget: the bound %1 ms is outside 0..%2 ms")
                      .arg(timeoutMs)
                      .arg(kMaxPickTimeoutMs);
-        return QString();
+        return reported(QString(), reason);
     }
     TaskScheduler* scheduler = TaskScheduler::instance();
     TaskSchedulerTask* task = scheduler->currentTask();
@@ -748,14 +750,14 @@ QString pickWidget(int timeoutMs, QString& reason) {
         reason = QString("pickWidget: no mouse button was pressed in this application within "
                          "%1 ms")
                      .arg(timeoutMs);
-        return QString();
+        return reported(QString(), reason);
     }
     if (!pressed) {
         reason = QStringLiteral("pickWidget: the widget pressed went away");
-        return QString();
+        return reported(QString(), reason);
     }
     Namer namer;
-    return nearestName(namer, pressed, reason);
+    return reported(nearestName(namer, pressed, reason), reason);
 }
 
 QString pickWidget(int timeoutMs) {

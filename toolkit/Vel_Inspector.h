@@ -20,7 +20,8 @@ namespace Vel_Toolkit {
 // name, even where a button text would be shorter: object names do not change with the
 // language. Before it is returned the name is resolved again, by fullyResolveNameToWidget and,
 // for a visible widget, by find (the pointer operations' look-up); both must give `widget`.
-// A null string, with the reason in `reason`, when no name can address the widget: it is null,
+// A null string, with the reason in `reason` and in lastFailureReason() (which a name clears),
+// when no name can address the widget: it is null,
 // has neither an object name nor a button text (or only ones holding a "."), or every name made
 // from the way down to it reaches another widget first; the reason names a unique object name
 // to set. GUI thread only; the cost is linear in the size of the widget tree.
@@ -37,8 +38,8 @@ struct VEL_EXPORT Vel_WidgetTreeNode {
     bool visible = false;
     bool enabled = false;
     bool hasFocus = false;
-    QString hierarchyName; // null when no name can address the widget
-    QString unnamedReason; // why, when hierarchyName is null
+    QString hierarchyName;              // null when no name can address the widget
+    QString unnamedReason;              // why, when hierarchyName is null
     QList<Vel_WidgetTreeNode> children; // child widgets that are not windows of their own
 };
 
@@ -50,6 +51,8 @@ VEL_EXPORT QList<Vel_WidgetTreeNode> widgetTree();
 // x, y, width, height, visible, enabled, focus, name (null when unnamed), reason, children),
 // ready for JSON.
 VEL_EXPORT QVariantList widgetTreeData();
+
+// Each function below, like hierarchyNameOf, also leaves its reason in lastFailureReason().
 
 // The name of the widget at the screen point (x, y), or of the nearest widget above it that has
 // a name; null, with the reason in `reason`, when no window of this application is there or

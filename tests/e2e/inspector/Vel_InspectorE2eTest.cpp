@@ -6,8 +6,8 @@
 #include "Vel_MouseDevice.h"
 #include "Vel_NameResolution.h"
 #include "Vel_PointerOperations.h"
-#include "Vel_Scheduling.h"
 #include "Vel_SampleMainWindow.h"
+#include "Vel_Scheduling.h"
 #include "Vel_WidgetAddressing.h"
 
 #include <QAbstractScrollArea>
@@ -87,8 +87,8 @@ TEST_F(InspectorE2e, TheNameAtAPointIsThatOfTheWidgetThereOrTheNearestNamedOneAb
         << reason.toStdString();
     // A list item is drawn by the scroll area's viewport.
     QListWidget* clips = window->clipList();
-    const QPoint onItem = clips->viewport()->mapToGlobal(
-        clips->visualItemRect(clips->item(0)).center());
+    const QPoint onItem =
+        clips->viewport()->mapToGlobal(clips->visualItemRect(clips->item(0)).center());
     EXPECT_EQ(Vel_Toolkit::nameAt(onItem.x(), onItem.y(), reason),
               Vel_Toolkit::hierarchyNameOf(clips->viewport()));
     // A label without an object name gives the name of the widget that holds it.
@@ -117,7 +117,8 @@ TEST_F(InspectorE2e, APickedClickIsSwallowedAndNamesTheWidgetPressed) {
     EXPECT_EQ(picked, "ApplyButton") << reason.toStdString();
     // Let the release arrive: it is swallowed too, so nothing was clicked.
     inAutomationTask([&] { Vel_Toolkit::yieldToTaskScheduler(200); });
-    EXPECT_FALSE(window->hasEvent("clicked:ApplyButton")) << window->events().join(", ").toStdString();
+    EXPECT_FALSE(window->hasEvent("clicked:ApplyButton"))
+        << window->events().join(", ").toStdString();
     // The next click is the application's again.
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("ApplyButton")); });
     EXPECT_TRUE(window->hasEvent("clicked:ApplyButton"));

@@ -1,6 +1,7 @@
 // The inspector's names on fixed and generated widget trees: every name resolves back to its
 // widget under both look-ups, no shorter name exists (checked by trying every shorter one), a
 // unique object name is the whole name, and an unnameable widget gives null and a reason.
+#include <Vel_FailureReason.h>
 #include <Vel_Inspector.h>
 #include <Vel_NameResolution.h>
 #include <Vel_WidgetAddressing.h>
@@ -141,8 +142,8 @@ Tally checkEveryWidget() {
         const QString name = hierarchyNameOf(widget, reason);
         const QString trial = shortestByTrial(widget, applicationKeys);
         const QString objectName = widget->objectName();
-        SCOPED_TRACE(("widget " + objectName + " " + widget->metaObject()->className() +
-                      " named " + (name.isNull() ? QString("<null>") : name))
+        SCOPED_TRACE(("widget " + objectName + " " + widget->metaObject()->className() + " named " +
+                      (name.isNull() ? QString("<null>") : name))
                          .toStdString());
         if (name.isNull()) {
             ++tally.unnamed;
@@ -263,8 +264,8 @@ TEST(Inspector, WindowsOfOneNameAreToldApartOnlyBelowThem) {
     QWidget* laterOk = firstFirst ? secondOk : firstOk;
     expectNames({{extra, "extra"}, {later, nullptr}, {laterOk, nullptr}});
     if (before(third.get(), earlier)) {
-        expectNames({{third.get(), "Dialog"}, {thirdOk, "'OK'"}, {earlier, nullptr},
-                     {earlierOk, nullptr}});
+        expectNames(
+            {{third.get(), "Dialog"}, {thirdOk, "'OK'"}, {earlier, nullptr}, {earlierOk, nullptr}});
     } else {
         expectNames({{earlier, "Dialog"}, {earlierOk, "'OK'"}, {thirdOk, "extra.'OK'"}});
     }
@@ -278,16 +279,18 @@ TEST(Inspector, AMenuBarActionOfTheSameNameSteersTheFinderAway) {
     auto* bar = new QMenuBar(window.get());
     bar->setObjectName("bar");
     bar->addAction("&Tools");
+    bar->addAction("&Open...");
     QWidget* panel = addWidget(window.get(), "panel");
     QWidget* tools = addWidget(panel, "Tools");
+    QWidget* open = addWidget(panel, "Open");
     window->show();
     // "Tools" alone gives the widget to name resolution but the menu item to the finder.
     ASSERT_EQ(fullyResolveNameToWidget("Tools"), tools);
     ASSERT_NE(Vel_Toolkit::find("Tools", nullptr).getWidget(), tools);
-    expectNames({{tools, "panel.Tools"}});
+    expectNames({{tools, "panel.Tools"}, {open, "panel.Open"}});
     // Hidden, only name resolution has to agree.
     window->hide();
-    expectNames({{tools, "Tools"}});
+    expectNames({{tools, "Tools"}, {open, "Open"}});
 }
 
 TEST(Inspector, UnnameableWidgetsSayWhyAndWhichNameToSet) {
@@ -311,7 +314,10 @@ TEST(Inspector, UnnameableWidgetsSayWhyAndWhichNameToSet) {
         QString reason;
         EXPECT_TRUE(hierarchyNameOf(c.widget, reason).isNull());
         EXPECT_TRUE(reason.contains(c.says)) << reason.toStdString();
+        EXPECT_EQ(Vel_Toolkit::lastFailureReason(), reason);
     }
+    EXPECT_EQ(hierarchyNameOf(window.get()), "a");
+    EXPECT_TRUE(Vel_Toolkit::lastFailureReason().isEmpty());
 }
 
 TEST(Inspector, TheReservedNameIsNeverGiven) {
@@ -332,10 +338,10 @@ std::vector<std::unique_ptr<QWidget>> generateApplication(unsigned seed) {
         return std::uniform_int_distribution<int>(0, 99)(random) < percent;
     };
     const std::vector<QString> windowNames = {"Dialog", "Dialog", "main", "a"};
-    const std::vector<QString> names = {"",   "",  "panel", "box",        "ok",
+    const std::vector<QString> names = {"",       "",  "panel",  "box",         "ok",
                                         "target", "a", "Dialog", "dotted.name", "'OK'"};
-    const std::vector<QString> texts = {"&Apply", "Save &As", "OK", "&OK", "E&xit", "A&&B",
-                                        "Apply",  "a.b"};
+    const std::vector<QString> texts = {"&Apply", "Save &As", "OK",    "&OK",
+                                        "E&xit",  "A&&B",     "Apply", "a.b"};
     std::vector<std::unique_ptr<QWidget>> windows;
     const int windowCount = 2 + std::uniform_int_distribution<int>(0, 2)(random);
     for (int w = 0; w < windowCount; ++w) {
@@ -369,7 +375,8 @@ TEST(Inspector, OnGeneratedTreesEveryNameLeadsBackAndNoShorterOneExists) {
         total.unnamed += tally.unnamed;
         total.longer += tally.longer;
     }
-    std::printf("named %d, unnamed %d, of more than one node %d\n", total.named, total.unnamed, total.longer);
+    std::printf("named %d, unnamed %d, of more than one node %d\n", total.named, total.unnamed,
+                total.longer);
     // The trees must show every kind of answer, or the check above proves little.
     EXPECT_GT(total.named, 100);
     EXPECT_GT(total.unnamed, 20);
