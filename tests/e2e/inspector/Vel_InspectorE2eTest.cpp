@@ -112,8 +112,11 @@ TEST_F(InspectorE2e, APickedClickIsSwallowedAndNamesTheWidgetPressed) {
     window->clearEvents();
     QString picked;
     QString reason;
-    QTimer::singleShot(100, [&] { personClicks(centreOf(apply)); });
-    inAutomationTask([&] { picked = Vel_Toolkit::pickWidget(10000, reason); });
+    inAutomationTask([&] {
+        // The timer fires once the task waits inside pickWidget, so the click comes after.
+        QTimer::singleShot(0, [&] { personClicks(centreOf(apply)); });
+        picked = Vel_Toolkit::pickWidget(10000, reason);
+    });
     EXPECT_EQ(picked, "ApplyButton") << reason.toStdString();
     // Let the release arrive: it is swallowed too, so nothing was clicked.
     inAutomationTask([&] { Vel_Toolkit::yieldToTaskScheduler(200); });
