@@ -4,11 +4,9 @@
 #include "Vel_FailureReason.h"
 #include "Vel_InputRecords.h"
 #include "Vel_KeyCodeTables.h"
+#include "Vel_PendingEvents.h"
 
 #include <Bim_Assert.h>
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace {
 
@@ -17,10 +15,6 @@ constexpr unsigned short kReturn = 0x0D;
 
 bool isExtended(const VirtualKeyEntry& entry, Qt::Key key, bool keypad) {
     return entry.virtualKey == kReturn && (key == Qt::Key_Enter || keypad);
-}
-
-void processPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 bool isAsciiLowerCase(QChar ch) {
@@ -36,6 +30,8 @@ QString refusedRecord(const QString& record) {
 }
 
 } // namespace
+
+using Vel_Devices::processPendingEvents;
 
 Vel_KeyboardDevice& Vel_KeyboardDevice::keyboard() {
     static Vel_KeyboardDevice device;

@@ -3,6 +3,7 @@
 
 #include "Vel_FailureReason.h"
 #include "Vel_InputRecords.h"
+#include "Vel_PendingEvents.h"
 
 #include <Bim_Assert.h>
 
@@ -129,11 +130,6 @@ struct CallableReleaser {
     ~CallableReleaser() { callable.clear(); }
 };
 
-void processPendingEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
 } // namespace
 
 Vel_MouseDevice& Vel_MouseDevice::mouse() {
@@ -223,7 +219,7 @@ bool Vel_MouseDevice::walk(const QPoint& from, const QPoint& to,
                          advanceAxis(current.y(), to.y(), stepY));
         const bool moved = mouse().move(current);
         if (processEvents)
-            processPendingEvents();
+            Vel_Devices::processPendingEvents();
         if (stepCallback)
             stepCallback();
         if (!moved)

@@ -3,11 +3,11 @@
 #include "Vel_FailureReason.h"
 #include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
+#include "Vel_PendingEvents.h"
 
 #include "Rox_MenuBar.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <utility>
@@ -43,10 +43,15 @@ long MenuItemAndStateList::getSize() const {
 
 bool MenuItemAndStateList::getItemNameAndStateAt(long index, QString* name, bool* state) const {
     if (index < 0 || index >= getSize() || !name || !state)
-        return false;
+        return Detail::fail("MenuItemAndStateList::getItemNameAndStateAt", QString::number(index),
+                            (!name || !state) ? QStringLiteral("an out-parameter is null")
+                                              : QStringLiteral("the list holds ") +
+                                                    QString::number(getSize()) +
+                                                    QStringLiteral(" pairs"));
     const std::pair<QString, bool>& entry = pairs_->entries[static_cast<size_t>(index)];
     *name = entry.first;
     *state = entry.second;
+    Detail::clearFailureReason();
     return true;
 }
 
@@ -111,7 +116,7 @@ QString queryItemState(const QString& menuBar, const QString& path, bool (QActio
     if (!parents.isEmpty())
         parents.removeLast();
     Vel_Toolkit::menuBarSelect(menuBar, parents.join(kSeparator));
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Vel_Devices::processPendingEvents();
     QAction* action = menuBarAction(menuBar, path);
     const QString result = action ? stateText((action->*flag)()) : QString::fromLatin1(errorText);
     Vel_Toolkit::Detail::closePopups();
