@@ -25,8 +25,10 @@ QString hex(unsigned value) {
     return QStringLiteral("0x") + QString::number(value, 16).toUpper();
 }
 
-QString refusedRecord(const QString& record) {
-    return QStringLiteral("the input service refused the ") + record + QStringLiteral(" record");
+// "the input service refused the key-down record of virtual key 0x41"
+QString refusedRecord(const QString& kind, const QString& ofWhat) {
+    return QStringLiteral("the input service refused the ") + kind + QStringLiteral(" record of ") +
+           ofWhat;
 }
 
 } // namespace
@@ -48,9 +50,9 @@ bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned l
     record.ki.dwExtraInfo = 0;
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) == 1)
         return true;
-    Vel_Toolkit::Detail::fail("SendInput",
-                              refusedRecord(QString::fromLatin1((flags & 2) ? "key-up" : "key-down") +
-                                            QStringLiteral(" of virtual key ") + hex(virtualKey)));
+    Vel_Toolkit::Detail::fail(
+        "SendInput", refusedRecord(QString::fromLatin1((flags & 2) ? "key-up" : "key-down"),
+                                   QStringLiteral("virtual key ") + hex(virtualKey)));
     Bim_Assert::handleFailedAssert(
         "0 && \"vel_keyboarddevice::sendKeyboardInput - Failed to send key input!\"",
         "Vel_KeyboardDevice", 220);
@@ -67,9 +69,10 @@ bool Vel_KeyboardDevice::sendUnicodeInput(unsigned short codeUnit, bool keyUp) {
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) != 0)
         return true;
     return Vel_Toolkit::Detail::fail(
-        "SendInput", refusedRecord(QString::fromLatin1(keyUp ? "Unicode key-up" : "Unicode key-down") +
-                                   QStringLiteral(" of U+") +
-                                   QString::number(codeUnit, 16).toUpper().rightJustified(4, '0')));
+        "SendInput",
+        refusedRecord(QString::fromLatin1(keyUp ? "Unicode key-up" : "Unicode key-down"),
+                      QStringLiteral("U+") +
+                          QString::number(codeUnit, 16).toUpper().rightJustified(4, '0')));
 }
 
 bool Vel_KeyboardDevice::press(Qt::Key key, bool keypad, bool /*capsLockToggled*/) {
@@ -77,7 +80,8 @@ bool Vel_KeyboardDevice::press(Qt::Key key, bool keypad, bool /*capsLockToggled*
         Vel_Toolkit::Detail::clearFailureReason();
         return true;
     }
-    return Vel_Toolkit::Detail::failBecauseOfLast("Vel_KeyboardDevice::press", Vel_Toolkit::Detail::describeKey(key),
+    return Vel_Toolkit::Detail::failBecauseOfLast("Vel_KeyboardDevice::press",
+                                                  Vel_Toolkit::Detail::describeKey(key),
                                                   QStringLiteral("the key-down was refused"));
 }
 
@@ -98,7 +102,8 @@ bool Vel_KeyboardDevice::release(Qt::Key key, bool keypad, bool /*capsLockToggle
         Vel_Toolkit::Detail::clearFailureReason();
         return true;
     }
-    return Vel_Toolkit::Detail::failBecauseOfLast("Vel_KeyboardDevice::release", Vel_Toolkit::Detail::describeKey(key),
+    return Vel_Toolkit::Detail::failBecauseOfLast("Vel_KeyboardDevice::release",
+                                                  Vel_Toolkit::Detail::describeKey(key),
                                                   QStringLiteral("the key-up was refused"));
 }
 

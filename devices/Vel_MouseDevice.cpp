@@ -113,11 +113,10 @@ bool failButton(const char* operation, Vel_MouseDevice::MouseButton button, bool
         return Vel_Toolkit::Detail::fail(
             operation, name,
             QStringLiteral("not a mouse button (1 left, 2 middle, 3 right); nothing was sent"));
-    return Vel_Toolkit::Detail::fail(operation, name,
-                                     QStringLiteral("the input service refused the ") +
-                                         QString::fromLatin1(buttonName(button)) +
-                                         QString::fromLatin1(down ? "-button-down" : "-button-up") +
-                                         QStringLiteral(" record"));
+    return Vel_Toolkit::Detail::fail(
+        operation, name,
+        QStringLiteral("the input service refused the ") + QString::fromLatin1(buttonName(button)) +
+            QString::fromLatin1(down ? "-button-down" : "-button-up") + QStringLiteral(" record"));
 }
 
 QString pointText(const QPoint& point) {

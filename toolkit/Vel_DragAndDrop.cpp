@@ -72,10 +72,10 @@ void dragAndDrop(const QString& name, const QString& destinationName, const QPoi
     const Rox_PointOfInterest destination = Detail::findOnGuiThread(destinationName, nullptr);
     if (!source.getWidget() || !destination.getWidget()) {
         Detail::fail("dragAndDrop", name,
-                     source.getWidget() ? QStringLiteral("the destination ") +
-                                              Detail::quoted(destinationName) +
-                                              QStringLiteral(": ") + Detail::failureDetail()
-                                        : QStringLiteral("the source: ") + sourceMiss);
+                     source.getWidget()
+                         ? QStringLiteral("the destination ") + Detail::quoted(destinationName) +
+                               QStringLiteral(": ") + Detail::failureDetail()
+                         : QStringLiteral("the source: ") + sourceMiss);
         return;
     }
     dragAndDrop(source.getScreenCoordinates(), destination.getScreenCoordinates() + offset,

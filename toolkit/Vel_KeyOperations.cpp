@@ -28,8 +28,8 @@ bool keyPressAndRelease(Qt::Key key, bool keypad) {
     const bool released = pressed && keyboard.release(key, keypad, false);
     Vel_Devices::processPendingEvents();
     Detail::settle();
-    return Detail::reportResult(pressed && released, "keyPressAndRelease",
-                                Detail::describeKey(key), QStringLiteral("a key was refused"));
+    return Detail::reportResult(pressed && released, "keyPressAndRelease", Detail::describeKey(key),
+                                QStringLiteral("a key was refused"));
 }
 
 bool keyDelete(int count) {

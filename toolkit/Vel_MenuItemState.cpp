@@ -44,10 +44,10 @@ long MenuItemAndStateList::getSize() const {
 bool MenuItemAndStateList::getItemNameAndStateAt(long index, QString* name, bool* state) const {
     if (index < 0 || index >= getSize() || !name || !state)
         return Detail::fail("MenuItemAndStateList::getItemNameAndStateAt", QString::number(index),
-                            (!name || !state) ? QStringLiteral("an out-parameter is null")
-                                              : QStringLiteral("the list holds ") +
-                                                    QString::number(getSize()) +
-                                                    QStringLiteral(" pairs"));
+                            (!name || !state)
+                                ? QStringLiteral("an out-parameter is null")
+                                : QStringLiteral("the list holds ") + QString::number(getSize()) +
+                                      QStringLiteral(" pairs"));
     const std::pair<QString, bool>& entry = pairs_->entries[static_cast<size_t>(index)];
     *name = entry.first;
     *state = entry.second;
@@ -89,8 +89,9 @@ QString describeItemMiss(const QString& menuBar, const QString& path) {
     if (menuBar.isEmpty())
         return QStringLiteral("no menu bar was named");
     if (!bar)
-        return widget ? describeObject(widget) + QStringLiteral(" is not a menu bar")
-                      : QStringLiteral("menu bar ") + quoted(menuBar) + QStringLiteral(": ") + whyNot;
+        return widget
+                   ? describeObject(widget) + QStringLiteral(" is not a menu bar")
+                   : QStringLiteral("menu bar ") + quoted(menuBar) + QStringLiteral(": ") + whyNot;
     const QStringList items = Vel_Toolkit::Detail::menuPathItems(path);
     QString menu = describeObject(bar);
     for (int i = 0; i < items.size(); ++i) {
@@ -162,7 +163,7 @@ bool checkEnabledStateOfMenuBarItems(const QString& path, const MenuItemAndState
             return Detail::fail("checkEnabledStateOfMenuBarItems", path,
                                 QStringLiteral("item ") + Detail::quoted(name) +
                                     QString::fromLatin1(expected ? " is disabled, not enabled"
-                                                            : " is enabled, not disabled"));
+                                                                 : " is enabled, not disabled"));
     }
     Detail::closePopups();
     Detail::clearFailureReason();

@@ -249,11 +249,10 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
             owner ? Rox_ActionMatching::findActionByNode(owner->actions(), item) : nullptr;
         if (action && (!action->isVisible() || !action->isEnabled())) {
             Detail::closePopups();
-            return Detail::fail("menuBarSelect", menuBar + kItemSeparator + path,
-                                itemText(item) + QStringLiteral(" in ") +
-                                    Detail::describeObject(owner) +
-                                    QString::fromLatin1(action->isVisible() ? " is disabled"
-                                                                            : " is hidden"));
+            return Detail::fail(
+                "menuBarSelect", menuBar + kItemSeparator + path,
+                itemText(item) + QStringLiteral(" in ") + Detail::describeObject(owner) +
+                    QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden"));
         }
         if (!isMenuOpen(item)) {
             result = mouseLeftClick(parent + kItemSeparator + item);

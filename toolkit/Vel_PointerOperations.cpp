@@ -82,10 +82,12 @@ bool mouseMove(const QString& name) {
 
 bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
     bool result = false;
-    if (poi.getWidget())
+    const bool hadWidget = poi.getWidget() != nullptr;
+    if (hadWidget)
         result = clickButton(mouseMove(poi), button, count);
     Detail::longSettle();
-    if (!poi.getWidget())
+    // Asked before the click: the click may delete the widget, and that is no failure.
+    if (!hadWidget)
         return failNoWidget("mouseClick");
     return Detail::reportResult(result, "mouseClick", poiName(poi),
                                 QStringLiteral("the click was refused"));
@@ -139,8 +141,8 @@ bool mouseRelease(MouseButton button) {
 }
 
 bool mouseLeftClick(const QString& name) {
-    return Detail::reportResult(mouseClick(name, Vel_MouseDevice::LeftButton, 1),
-                                "mouseLeftClick", name, QStringLiteral("the click failed"));
+    return Detail::reportResult(mouseClick(name, Vel_MouseDevice::LeftButton, 1), "mouseLeftClick",
+                                name, QStringLiteral("the click failed"));
 }
 
 bool mouseRightClick(const QString& name) {
