@@ -68,14 +68,33 @@ QWidget* menuOwner(QWidget* widget) {
 // A context menu opens when the application has handled the right click, which under load can
 // be after the click's settle; so wait, bounded like the menu walk, for a popup that was not
 // the active one before.
-void waitForNewPopup(const QWidget* before) {
+QMenu* waitForNewPopup(const QWidget* before) {
     for (int pass = 0; pass < kPopupWaitPasses; ++pass) {
         QWidget* popup = QApplication::activePopupWidget();
         if (popup && popup != before)
-            return;
+            return qobject_cast<QMenu*>(popup);
         yieldOnce();
         processPendingEvents();
     }
+    return nullptr;
+}
+
+// An item of the context menu that just opened, if `item` is a single node naming one there: the
+// application's other menus, closed, often hold items of the same text.
+Rox_PointOfInterest itemOfOpenedMenu(QMenu* menu, const QString& item) {
+    if (!menu || item.contains(kItemSeparator))
+        return Rox_PointOfInterest();
+    QAction* action = nullptr;
+    for (QAction* candidate : menu->actions()) {
+        if (candidate->isVisible() && Rox_ActionMatching::actionMatchesNode(candidate, item)) {
+            action = candidate;
+            break;
+        }
+    }
+    const QRect geometry = action ? menu->actionGeometry(action) : QRect();
+    if (geometry.isEmpty())
+        return Rox_PointOfInterest();
+    return Rox_PointOfInterest(menu, menu->mapToGlobal(geometry.center()));
 }
 
 // The text as it stands first, as the host's menus were always matched, then as the user reads
@@ -254,8 +273,12 @@ int subMenuBarSelect(const QString& path) {
 
 bool contextMenuSelect(const QString& target, const QString& item) {
     const QPointer<QWidget> popupBefore = QApplication::activePopupWidget();
+    QPointer<QMenu> opened;
     if (mouseRightClick(target))
-        waitForNewPopup(popupBefore);
+        opened = waitForNewPopup(popupBefore);
+    const Rox_PointOfInterest inOpened = itemOfOpenedMenu(opened, item);
+    if (inOpened.getWidget())
+        return mouseClick(inOpened, Vel_MouseDevice::LeftButton, 1);
     return mouseLeftClick(item);
 }
 
