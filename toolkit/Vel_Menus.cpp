@@ -1,5 +1,6 @@
 #include "Vel_Menus.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_NameResolution.h"
 #include "Vel_PendingEvents.h"
@@ -158,9 +159,16 @@ void leaveMenuBarNavigation() {
     }
 }
 
-int closePopupsAndReturn(int code) {
+// The reason is set after the popups are closed: the Escapes that close them are key
+// operations with reasons of their own.
+int closePopupsAndFail(int code, const QStringList& items, const QString& detail) {
     Vel_Toolkit::Detail::closePopups();
+    Vel_Toolkit::Detail::fail("subMenuBarSelect", items.join(kItemSeparator), detail);
     return code;
+}
+
+QString itemText(const QString& item) {
+    return QStringLiteral("item ") + Vel_Toolkit::Detail::quoted(item);
 }
 
 // Index of the last item that names an enabled widget, or -1; `widget` receives that widget.
@@ -181,16 +189,26 @@ int triggerAlongMenus(const QStringList& items, int first, QWidget* start) {
     const int last = items.size() - 1;
     for (int k = first + 1; k <= last; ++k) {
         if (!menu)
-            return closePopupsAndReturn(-3);
+            return closePopupsAndFail(-3, items,
+                                      itemText(items.at(k - 1)) + QStringLiteral(" opens no menu"));
         QPointer<QAction> action = findItemAction(menu, items.at(k));
         if (!action)
-            return closePopupsAndReturn(-3);
+            return closePopupsAndFail(-3, items,
+                                      QStringLiteral("no ") + itemText(items.at(k)) +
+                                          QStringLiteral(" in ") +
+                                          Vel_Toolkit::Detail::describeObject(menu));
         if (!action->isVisible() || !action->isEnabled())
-            return closePopupsAndReturn(-2);
+            return closePopupsAndFail(
+                -2, items,
+                itemText(items.at(k)) + QStringLiteral(" in ") +
+                    Vel_Toolkit::Detail::describeObject(menu) +
+                    QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden"));
         if (k == last) {
             Vel_Toolkit::Detail::closePopups();
             if (!action) // closing the popups let the application delete it
-                return -3;
+                return closePopupsAndFail(-3, items,
+                                          itemText(items.at(k)) +
+                                              QStringLiteral(" was deleted as the popups closed"));
             // The handler may open a modal dialog: it must not run on the task's stack.
             TaskScheduler::instance()->runOutsideTask([action] {
                 if (action)
@@ -204,6 +222,7 @@ int triggerAlongMenus(const QStringList& items, int first, QWidget* start) {
         }
         menu = action ? action->menu() : nullptr;
     }
+    Vel_Toolkit::Detail::clearFailureReason();
     return 0;
 }
 
@@ -237,6 +256,10 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
     QString parent = menuBar;
     QPointer<QWidget> owner = menuOwner(widgetNamedByItem(menuBar));
     bool result = false;
+    Detail::fail("menuBarSelect", menuBar + kItemSeparator + path,
+                 items.isEmpty() ? QStringLiteral("the menu path is empty")
+                                 : QStringLiteral("every menu of the path was open already, so "
+                                                  "nothing was clicked"));
     for (int i = 0; i < items.size(); ++i) {
         const QString& item = items.at(i);
         // What the item is in the menu that shows it, hidden or not: a user cannot choose a
@@ -244,8 +267,12 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
         QPointer<QAction> action =
             owner ? Rox_ActionMatching::findActionByNode(owner->actions(), item) : nullptr;
         if (action && (!action->isVisible() || !action->isEnabled())) {
+            // Said before closing: the application may delete the menu when it closes.
+            const QString why = itemText(item) + QStringLiteral(" in ") +
+                                Detail::describeObject(owner) +
+                                QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden");
             Detail::closePopups();
-            return false;
+            return Detail::fail("menuBarSelect", menuBar + kItemSeparator + path, why);
         }
         if (!isMenuOpen(item)) {
             result = mouseLeftClick(parent + kItemSeparator + item);
@@ -255,19 +282,23 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
         owner = menuOwner(next ? next : widgetNamedByItem(item));
         parent = item;
     }
-    return result;
+    return Detail::reportResult(result, "menuBarSelect", menuBar + kItemSeparator + path,
+                                QStringLiteral("the last click failed"));
 }
 
 int subMenuBarSelect(const QString& path) {
     const QStringList items = Detail::menuPathItems(path);
     if (items.isEmpty())
-        return closePopupsAndReturn(-1);
+        return closePopupsAndFail(-1, items, QStringLiteral("the menu path is empty"));
     QWidget* start = nullptr;
     const int first = lastEnabledWidgetItem(items, start);
     if (first < 0)
-        return closePopupsAndReturn(-1);
-    if (first == items.size() - 1)
+        return closePopupsAndFail(-1, items,
+                                  QStringLiteral("no item of the path names an enabled widget"));
+    if (first == items.size() - 1) {
+        Detail::clearFailureReason();
         return 0;
+    }
     return triggerAlongMenus(items, first, start);
 }
 
@@ -277,9 +308,10 @@ bool contextMenuSelect(const QString& target, const QString& item) {
     if (mouseRightClick(target))
         opened = waitForNewPopup(popupBefore);
     const Rox_PointOfInterest inOpened = itemOfOpenedMenu(opened, item);
-    if (inOpened.getWidget())
-        return mouseClick(inOpened, Vel_MouseDevice::LeftButton, 1);
-    return mouseLeftClick(item);
+    const bool clicked = inOpened.getWidget() ? mouseClick(inOpened, Vel_MouseDevice::LeftButton, 1)
+                                              : mouseLeftClick(item);
+    return Detail::reportResult(clicked, "contextMenuSelect", item,
+                                QStringLiteral("the click failed"));
 }
 
 } // namespace Vel_Toolkit
