@@ -157,19 +157,10 @@ unsigned long Vel_X11Backend::keysymForVirtualKey(std::uint16_t virtualKey, bool
 }
 
 unsigned long Vel_X11Backend::keysymForCodeUnit(std::uint16_t codeUnit) {
-    // A control character has no Unicode keysym that an application reads as typed text: a
-    // newline typed as such would vanish. They go out as the keys that type them.
-    switch (codeUnit) {
-    case 0x0A: // line feed
-    case 0x0D: // carriage return
+    // A line break has no Unicode keysym that an application reads as typed text: typed as
+    // such it would vanish. It goes out as the key that types it.
+    if (codeUnit == 0x0A || codeUnit == 0x0D)
         return XK_Return;
-    case 0x09:
-        return XK_Tab;
-    case 0x08:
-        return XK_BackSpace;
-    default:
-        break;
-    }
     // Latin-1 keysyms equal their code points; all others use the Unicode keysym range.
     if ((codeUnit >= 0x20 && codeUnit <= 0x7E) || (codeUnit >= 0xA0 && codeUnit <= 0xFF))
         return codeUnit;

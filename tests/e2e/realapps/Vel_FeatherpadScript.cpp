@@ -149,17 +149,33 @@ TEST_F(Editor, AContextMenuItemIsChosenByItsText) {
         [&] { return editor->textCursor().selectedText() == "context"; }, kWaitMs));
 }
 
-// The About dialog, opened by its menu item from the task, closed with its own button; twice,
-// and the second one is found though the first was there before.
-TEST_F(Editor, TheAboutDialogIsClosedWithItsButton) {
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_EQ(Vel_Toolkit::subMenuBarSelect("menuHelp.actionAbout"), 0);
-        ASSERT_TRUE(Vel_Toolkit::waitForWidget("AboutDialog", kWaitMs)) << reason();
-        EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("AboutDialog.'Close'")) << reason();
-        EXPECT_TRUE(Vel_Toolkit::waitForWidgetGone("AboutDialog", kWaitMs)) << reason();
-        ASSERT_TRUE(Vel_Toolkit::activateWindow(kWindow, kWaitMs)) << reason();
+// The About dialog, opened by its menu item from the task and closed with its own button, while
+// hidden dialogs hold the same names: the editor deletes its own dialogs when they close, so the
+// script leaves two behind as an application that keeps its dialogs would.
+TEST_F(Editor, TheAboutDialogIsClosedWithItsButtonWhileHiddenNamesakesExist) {
+    std::vector<std::unique_ptr<QDialog>> namesakes;
+    for (int i = 0; i < 2; ++i) {
+        auto dialog = std::make_unique<QDialog>();
+        dialog->setObjectName("AboutDialog");
+        new QPushButton("Close", dialog.get());
+        dialog->show();
+        dialog->hide();
+        namesakes.push_back(std::move(dialog));
     }
+    ASSERT_EQ(Vel_Toolkit::subMenuBarSelect("menuHelp.actionAbout"), 0);
+    ASSERT_TRUE(Vel_Toolkit::waitForWidget("AboutDialog", kWaitMs)) << reason();
+    QDialog* about = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName() == "AboutDialog")
+            about = qobject_cast<QDialog*>(window);
+    }
+    ASSERT_NE(about, nullptr);
+    const QPointer<QDialog> shown = about;
+    EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("AboutDialog.'Close'")) << reason();
+    EXPECT_TRUE(Vel_Toolkit::waitFor([&] { return !shown || !shown->isVisible(); }, kWaitMs));
+    for (const auto& namesake : namesakes)
+        EXPECT_FALSE(namesake->isVisible());
+    EXPECT_TRUE(Vel_Toolkit::activateWindow(kWindow, kWaitMs)) << reason();
 }
 
 } // namespace
