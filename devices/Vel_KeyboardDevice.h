@@ -30,7 +30,11 @@ private:
     Vel_KeyboardDevice() = default;
     static bool sendKeyboardInput(unsigned short virtualKey, unsigned long flags);
     static bool sendUnicodeInput(unsigned short codeUnit, bool keyUp);
+    // press and release without touching the failure reason: type() gives its own.
+    static bool sendPress(Qt::Key key, bool keypad);
+    static bool sendRelease(Qt::Key key, bool keypad);
     bool tapCapsLock();
+    // type() and typeNothing(); `failedAt` gets the index of the character whose event failed.
     bool typeText(const QString& text, bool keypad, const boost::function<void()>& callback,
-                  bool sendNothing);
+                  bool sendNothing, int* failedAt);
 };

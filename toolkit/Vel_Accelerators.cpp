@@ -1,5 +1,6 @@
 #include "Vel_Accelerators.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_InputTargets.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_Settle.h"
@@ -47,20 +48,22 @@ bool typeWithModifiers(const QString& text, Qt::KeyboardModifiers modifiers, boo
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
     // Before the first record: the keys must not go to another application.
     const bool keysMayGo =
-        (!withModifiers && text.isEmpty()) || Detail::keysMayGo("keyAccel");
+        (!withModifiers && text.isEmpty()) || Detail::keysMayGo("typeWithModifiers");
     bool ok = true;
     if (withModifiers) {
         ok = keysMayGo && pressModifiers(modifiers);
         Detail::settle();
     } else if (!keysMayGo) {
-        return keyboard.typeNothing(text, keypad, &Detail::settle);
+        keyboard.typeNothing(text, keypad, &Detail::settle);
+        return false;
     }
     bool result = ok && keyboard.type(text, keypad, &Detail::settle);
     if (withModifiers) {
         result = releaseModifiers(modifiers, result);
         Detail::settle();
     }
-    return result;
+    return Detail::reportResult(result, "typeWithModifiers", text,
+                                QStringLiteral("a key was refused"));
 }
 
 bool keyAccel(const QString& accelerator) {
@@ -73,7 +76,9 @@ bool keyAccel(const QString& accelerator) {
             modifiers |= entry.modifier;
         }
     }
-    return typeWithModifiers(rest, modifiers, false);
+    const bool typed = typeWithModifiers(rest, modifiers, false);
+    return Detail::reportResult(typed, "keyAccel", accelerator,
+                                QStringLiteral("a key was refused"));
 }
 
 } // namespace Vel_Toolkit

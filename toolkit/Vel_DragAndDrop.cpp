@@ -92,10 +92,10 @@ void cancelIfOffTheDestination(const DragEnds* ends, const QPoint& to) {
     QString whyNot;
     if (Vel_Toolkit::Detail::dropReachesTarget(ends->destination, to, &whyNot))
         return;
-    Vel_Toolkit::Detail::fail("dragAndDrop", QStringLiteral("drop cancelled: ") + whyNot);
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
     if (keyboard.press(Qt::Key_Escape, false, false))
         keyboard.release(Qt::Key_Escape, false, false);
+    Vel_Toolkit::Detail::fail("dragAndDrop", QStringLiteral("drop cancelled: ") + whyNot);
     pause(kAfterCancelMs);
 }
 
@@ -121,9 +121,16 @@ void dragAndDrop(const QPoint& from, const QPoint& to, bool smoothly) {
 void dragAndDrop(const QString& name, const QString& destinationName, const QPoint& offset,
                  bool smoothly) {
     const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr);
+    const QString sourceMiss = Detail::failureDetail();
     const Rox_PointOfInterest destination = Detail::findOnGuiThread(destinationName, nullptr);
-    if (!source.getWidget() || !destination.getWidget())
+    if (!source.getWidget() || !destination.getWidget()) {
+        Detail::fail("dragAndDrop", name,
+                     source.getWidget()
+                         ? QStringLiteral("the destination ") + Detail::quoted(destinationName) +
+                               QStringLiteral(": ") + Detail::failureDetail()
+                         : QStringLiteral("the source: ") + sourceMiss);
         return;
+    }
     const DragEnds ends{source.getWidget(), destination.getWidget(), true};
     drag(source.getScreenCoordinates(), destination.getScreenCoordinates() + offset, smoothly,
          &ends);
@@ -131,8 +138,10 @@ void dragAndDrop(const QString& name, const QString& destinationName, const QPoi
 
 void dragAndDrop(const QString& name, const QPoint& offset, bool smoothly) {
     const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr);
-    if (!source.getWidget())
+    if (!source.getWidget()) {
+        Detail::failBecauseOfLast("dragAndDrop", name, QStringLiteral("the source was not found"));
         return;
+    }
     const QPoint start = source.getScreenCoordinates();
     const DragEnds ends{source.getWidget(), nullptr, false};
     drag(start, start + offset, smoothly, &ends);

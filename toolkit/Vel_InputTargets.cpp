@@ -31,15 +31,19 @@ class PointerWatcher : public QObject {
 public:
     QPoint lastSeen() const { return lastSeen_; }
     bool hasSeen() const { return seen_; }
+    quint64 buttonEvents() const { return buttonEvents_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!watched->isWindowType())
             return false;
         switch (event->type()) {
-        case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
+            ++buttonEvents_;
+            note(static_cast<QMouseEvent*>(event)->screenPos().toPoint());
+            break;
+        case QEvent::MouseMove:
             note(static_cast<QMouseEvent*>(event)->screenPos().toPoint());
             break;
         case QEvent::Enter:
@@ -59,6 +63,7 @@ private:
     }
     QPoint lastSeen_;
     bool seen_ = false;
+    quint64 buttonEvents_ = 0;
 };
 
 // Not a child of the application, and no start-up routine: the library may be unloaded
@@ -149,10 +154,11 @@ QString pointText(const QPoint& point) {
            QString::number(point.y()) + QStringLiteral(")");
 }
 
-// Lets the application handle the events of the pointer's arrival at `point`: a target may
-// react to them (go away on Enter). Bounded: the events may never come (the pointer was put
-// there by someone else while another window was under it).
-void waitForPointerArrival(const QPoint& point) {
+// Lets the application handle the events of the pointer's arrival at `point`, and the button
+// events of the operation sent so far (until it has handled `buttonEvents` in all): a target may
+// react to them (go away on Enter, or on the click before). Bounded: the events may never come
+// (the pointer was put there by someone else while another window was under it).
+void waitForTheApplication(const QPoint& point, quint64 buttonEvents) {
     const PointerWatcher* watcher = watcherSlot();
     if (!watcher)
         return;
@@ -160,7 +166,10 @@ void waitForPointerArrival(const QPoint& point) {
     clock.start();
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!watcherSlot() || (watcher->hasSeen() && watcher->lastSeen() == point))
+        if (!watcherSlot())
+            return;
+        if (watcher->hasSeen() && watcher->lastSeen() == point &&
+            watcher->buttonEvents() >= buttonEvents)
             return;
         if (clock.elapsed() >= kPointerArrivalWaitMs)
             return;
@@ -168,7 +177,8 @@ void waitForPointerArrival(const QPoint& point) {
     }
 }
 
-bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, QString* whyNot) {
+bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint64 buttonEvents,
+                QString* whyNot) {
     const QPointer<QWidget> guarded(target);
     auto fail = [whyNot](const QString& reason) {
         if (whyNot)
@@ -189,7 +199,7 @@ bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, QStri
                         describeNativeWindow(atPoint) + QStringLiteral(", not the window of ") +
                         Vel_Toolkit::Detail::describeObject(guarded));
         if (waitForArrival)
-            waitForPointerArrival(point);
+            waitForTheApplication(point, buttonEvents);
         if (gone())
             return fail(QStringLiteral("the target went away as the pointer arrived"));
     }
@@ -202,12 +212,12 @@ bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, QStri
 }
 
 bool checkOnGuiThread(QWidget* target, const QPoint& point, bool waitForArrival,
-                      QString* whyNot) {
+                      quint64 buttonEvents, QString* whyNot) {
     bool reaches = false;
     QString reason;
     const QPointer<QWidget> guarded(target);
     Vel_Toolkit::Detail::runOnGuiThread(
-        [&] { reaches = checkPress(guarded, point, waitForArrival, &reason); });
+        [&] { reaches = checkPress(guarded, point, waitForArrival, buttonEvents, &reason); });
     if (!reaches && whyNot)
         *whyNot = reason.isEmpty() ? QStringLiteral("the check could not run") : reason;
     return reaches;
@@ -218,12 +228,22 @@ bool checkOnGuiThread(QWidget* target, const QPoint& point, bool waitForArrival,
 namespace Vel_Toolkit {
 namespace Detail {
 
-bool pressReachesTarget(QWidget* target, const QPoint& point, QString* whyNot) {
-    return checkOnGuiThread(target, point, true, whyNot);
+bool pressReachesTarget(QWidget* target, const QPoint& point, QString* whyNot,
+                        quint64 buttonEventsHandled) {
+    return checkOnGuiThread(target, point, true, buttonEventsHandled, whyNot);
 }
 
 bool dropReachesTarget(QWidget* target, const QPoint& point, QString* whyNot) {
-    return checkOnGuiThread(target, point, false, whyNot);
+    return checkOnGuiThread(target, point, false, 0, whyNot);
+}
+
+quint64 buttonEventsHandled() {
+    quint64 count = 0;
+    runOnGuiThread([&] {
+        if (const PointerWatcher* watcher = watcherSlot())
+            count = watcher->buttonEvents();
+    });
+    return count;
 }
 
 bool keysReachThisApplication(QString* whyNot) {

@@ -18,9 +18,16 @@ namespace Detail {
 // take no input looked through), and the application's own widget at the point is the target
 // or inside it. On a real display it first lets the application handle the pointer's arrival
 // (bounded by kPointerArrivalWaitMs), so that a target which goes away as the pointer comes
-// is seen gone. When false, `whyNot` (if given) says what is there instead. Any thread: the
-// widgets are looked at on the GUI thread.
-VEL_EXPORT bool pressReachesTarget(QWidget* target, const QPoint& point, QString* whyNot);
+// is seen gone; and, for a press after others of the same operation, until it has handled
+// `buttonEventsHandled` button events in all (buttonEventsHandled() before the first press plus
+// those sent since), so that a target which goes away on the click before is seen gone too.
+// When false, `whyNot` (if given) says what is there instead. Any thread: the widgets are
+// looked at on the GUI thread.
+VEL_EXPORT bool pressReachesTarget(QWidget* target, const QPoint& point, QString* whyNot,
+                                   quint64 buttonEventsHandled = 0);
+
+// The number of button presses and releases the application's windows have handled so far.
+VEL_EXPORT quint64 buttonEventsHandled();
 
 // The same without waiting for the pointer's arrival: for a drop, where the drag owns the
 // pointer's events.

@@ -1,5 +1,6 @@
 #include "Vel_KeyOperations.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_InputTargets.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_PendingEvents.h"
@@ -11,24 +12,28 @@ bool keyPress(Qt::Key key, bool keypad) {
     const bool pressed =
         Detail::keysMayGo("keyPress") && Vel_KeyboardDevice::keyboard().press(key, keypad, false);
     Detail::settle();
-    return pressed;
+    return Detail::reportResult(pressed, "keyPress", Detail::describeKey(key),
+                                QStringLiteral("the key-down was refused"));
 }
 
 bool keyRelease(Qt::Key key, bool keypad) {
-    const bool released =
-        Detail::keysMayGo("keyRelease") && Vel_KeyboardDevice::keyboard().release(key, keypad, false);
+    const bool released = Detail::keysMayGo("keyRelease") &&
+                          Vel_KeyboardDevice::keyboard().release(key, keypad, false);
     Detail::settle();
-    return released;
+    return Detail::reportResult(released, "keyRelease", Detail::describeKey(key),
+                                QStringLiteral("the key-up was refused"));
 }
 
 bool keyPressAndRelease(Qt::Key key, bool keypad) {
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
-    const bool pressed = Detail::keysMayGo("keyPressAndRelease") && keyboard.press(key, keypad, false);
+    const bool pressed =
+        Detail::keysMayGo("keyPressAndRelease") && keyboard.press(key, keypad, false);
     Vel_Devices::processPendingEvents();
     const bool released = pressed && keyboard.release(key, keypad, false);
     Vel_Devices::processPendingEvents();
     Detail::settle();
-    return pressed && released;
+    return Detail::reportResult(pressed && released, "keyPressAndRelease", Detail::describeKey(key),
+                                QStringLiteral("a key was refused"));
 }
 
 bool keyDelete(int count) {
@@ -43,14 +48,16 @@ bool keyDelete(int count) {
         }
         Detail::settle();
     }
-    return allSent;
+    return Detail::reportResult(allSent, "keyDelete", QString::number(count),
+                                QStringLiteral("a Delete key was refused"));
 }
 
 bool keyType(const QString& text, bool keypad) {
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
-    if (!text.isEmpty() && !Detail::keysMayGo("keyType"))
-        return keyboard.typeNothing(text, keypad, &Detail::settle);
-    return keyboard.type(text, keypad, &Detail::settle);
+    const bool typed = !text.isEmpty() && !Detail::keysMayGo("keyType")
+                           ? keyboard.typeNothing(text, keypad, &Detail::settle)
+                           : keyboard.type(text, keypad, &Detail::settle);
+    return Detail::reportResult(typed, "keyType", text, QStringLiteral("a key was refused"));
 }
 
 } // namespace Vel_Toolkit

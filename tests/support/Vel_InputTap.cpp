@@ -14,7 +14,8 @@ public:
     }
     int systemMetric(int index) override { return target_ ? target_->systemMetric(index) : 0; }
     Vel_Platform::NativeWindow
-    topLevelWindowAt(int x, int y, const std::vector<Vel_Platform::NativeWindow>& lookThrough) override {
+    topLevelWindowAt(int x, int y,
+                     const std::vector<Vel_Platform::NativeWindow>& lookThrough) override {
         return target_ ? target_->topLevelWindowAt(x, y, lookThrough)
                        : Vel_Platform::kUnknownWindow;
     }

@@ -223,7 +223,8 @@ TEST_F(Targeting, KeysAreNotTypedWhileAnotherProcessHoldsTheFocusAndAreOnceItIsB
         reason = Vel_Toolkit::lastFailureReason();
     });
     EXPECT_FALSE(result);
-    EXPECT_TRUE(reason.startsWith("keyType: no key sent: the keyboard focus is in"))
+    EXPECT_TRUE(reason.startsWith("keyType") &&
+                reason.contains("no key sent: the keyboard focus is in window 0x"))
         << reason.toStdString();
     EXPECT_FALSE(other.linesAfter(kQuietMs).contains("key")) << "the other process got keys";
     EXPECT_TRUE(edit->text().isEmpty());

@@ -164,9 +164,10 @@ TEST_F(KeyOperations, NothingIsSentWhileAnotherApplicationHoldsTheFocus) {
         EXPECT_EQ(session.backend().offeredCount(), 0) << "a record was offered";
         EXPECT_EQ(yields.count(), refusedYields);
         EXPECT_EQ(rounds.count(), refusedRoundCount);
-        EXPECT_TRUE(Vel_Toolkit::lastFailureReason().contains(
-            QString(c.what) + ": no key sent: the keyboard focus is in window 0x"))
-            << Vel_Toolkit::lastFailureReason().toStdString();
+        const QString reason = Vel_Toolkit::lastFailureReason();
+        EXPECT_TRUE(reason.startsWith(c.what)) << reason.toStdString();
+        EXPECT_TRUE(reason.contains("no key sent: the keyboard focus is in window 0x"))
+            << reason.toStdString();
     }
     // Nothing to send, nothing to refuse.
     session.backend().simulateFocusInForeignWindow(true);
