@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QVector>
 
 #include <exception>
 
@@ -32,6 +34,9 @@ bool isScalarJson(const QByteArray& line) {
     return error.error == QJsonParseError::NoError && wrapped.array().size() == 1;
 }
 
+// Qt's reader stops at this depth; the member check need not look further.
+const int kMaxNesting = 1024;
+
 bool isValidId(const QJsonValue& id) {
     return id.isString() || id.isDouble() || id.isNull();
 }
@@ -39,6 +44,50 @@ bool isValidId(const QJsonValue& id) {
 } // namespace
 
 namespace Vel_Automation {
+
+bool hasUniqueMemberNames(const QByteArray& json) {
+    struct Level {
+        bool isObject;
+        bool expectsName;
+        QSet<QString> names;
+    };
+    QVector<Level> levels;
+    for (int i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '"') {
+            int end = i + 1;
+            bool escaped = false;
+            while (end < json.size() && json.at(end) != '"') {
+                if (json.at(end) == '\\') {
+                    escaped = true;
+                    ++end;
+                }
+                ++end;
+            }
+            if (!levels.isEmpty() && levels.last().isObject && levels.last().expectsName) {
+                const QByteArray token = json.mid(i, end - i + 1);
+                // Escapes are decoded by the reader itself: a lone string holds no container.
+                const QString name =
+                    escaped ? QJsonDocument::fromJson("[" + token + "]").array().at(0).toString()
+                            : QString::fromUtf8(token.mid(1, token.size() - 2));
+                if (levels.last().names.contains(name))
+                    return false;
+                levels.last().names.insert(name);
+                levels.last().expectsName = false;
+            }
+            i = end;
+        } else if (c == '{' || c == '[') {
+            if (levels.size() >= kMaxNesting)
+                return true; // the reader refuses deeper nesting itself
+            levels.append(Level{c == '{', c == '{', {}});
+        } else if ((c == '}' || c == ']') && !levels.isEmpty()) {
+            levels.removeLast();
+        } else if (c == ',' && !levels.isEmpty() && levels.last().isObject) {
+            levels.last().expectsName = true;
+        }
+    }
+    return true;
+}
 
 QByteArray oversizedRequestReply() {
     return errorReply(QJsonValue(), kInvalidRequest,
@@ -48,6 +97,8 @@ QByteArray oversizedRequestReply() {
 QByteArray handleRequest(const QByteArray& line, const Vel_AutomationMethods& methods) {
     if (line.size() > kMaxRequestBytes)
         return oversizedRequestReply();
+    if (!hasUniqueMemberNames(line))
+        return errorReply(QJsonValue(), kInvalidRequest, "an object names a member twice");
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError && isScalarJson(line))

@@ -25,6 +25,11 @@ constexpr int kMaxRequestBytes = 1024 * 1024;
 VEL_AUTOMATION_EXPORT QByteArray handleRequest(const QByteArray& line,
                                                const Vel_AutomationMethods& methods);
 
+// False when an object in `json` names a member twice. Qt's JSON reader loses the memory of a
+// replaced member's array or object, so such a request is refused before Qt reads it. Text that
+// is not JSON may pass; the reader refuses it then.
+VEL_AUTOMATION_EXPORT bool hasUniqueMemberNames(const QByteArray& json);
+
 // The error reply to a line over kMaxRequestBytes, which is never parsed.
 VEL_AUTOMATION_EXPORT QByteArray oversizedRequestReply();
 

@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray line(reinterpret_cast<const char*>(data), static_cast<int>(size));
     const QByteArray reply = handleRequest(line, *table);
 
-    const QJsonObject request = QJsonDocument::fromJson(line).object();
+    // Qt's reader leaks on a repeated member: the rules read only what the server reads.
+    const bool unique = hasUniqueMemberNames(line);
+    const QJsonObject request = unique ? QJsonDocument::fromJson(line).object() : QJsonObject();
     const bool readable = !request.isEmpty() && request.value("jsonrpc") == QJsonValue("2.0") &&
                           request.value("method").isString();
     if (readable && !request.contains("id")) {
@@ -90,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (reply.isEmpty()) {
         // Only a notification goes unanswered.
-        VEL_FUZZ_CHECK(QJsonDocument::fromJson(line).isObject() && !request.contains("id"));
+        VEL_FUZZ_CHECK(unique && QJsonDocument::fromJson(line).isObject() &&
+                       !request.contains("id"));
         return 0;
     }
     VEL_FUZZ_CHECK(reply.endsWith('\n') && reply.count('\n') == 1);

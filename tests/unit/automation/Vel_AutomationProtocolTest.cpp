@@ -131,3 +131,15 @@ TEST(AutomationProtocol, RefusesALineOverTheLimitUnread) {
     const QByteArray huge(kMaxRequestBytes + 1, ' ');
     EXPECT_EQ(answer(huge)["error"]["code"], kInvalidRequest);
 }
+
+TEST(AutomationProtocol, RefusesARepeatedMemberBeforeReadingIt) {
+    EXPECT_FALSE(hasUniqueMemberNames(R"({"params": [1], "params": [2]})"));
+    EXPECT_FALSE(hasUniqueMemberNames(R"({"a": {"b": 1, "b": {}}})"));
+    EXPECT_FALSE(hasUniqueMemberNames(R"({"id": 1, "\u0069d": 2})"));
+    EXPECT_TRUE(hasUniqueMemberNames(R"({"a": {"b": 1}, "b": [{"a": 2}, {"a": 3}]})"));
+    EXPECT_TRUE(hasUniqueMemberNames(R"({"a": "\"a\": 1, \"a\""})"));
+    EXPECT_EQ(
+        answer(R"({"jsonrpc":"2.0","id":1,"method":"nothing","params":[],"params":[]})")["error"]
+                                                                                        ["code"],
+        kInvalidRequest);
+}
