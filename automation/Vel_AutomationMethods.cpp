@@ -3,7 +3,9 @@
 #include "Vel_AutomationDrags.h"
 
 #include "Vel_Accelerators.h"
+#include "Vel_FailureReason.h"
 #include "Vel_HierarchyNames.h"
+#include "Vel_Inspector.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_MenuItemState.h"
 #include "Vel_Menus.h"
@@ -12,6 +14,7 @@
 #include "Vel_Scheduling.h"
 #include "Vel_Settle.h"
 #include "Vel_TreeOperations.h"
+#include "Vel_Waits.h"
 #include "Vel_WidgetAddressing.h"
 
 #include <QBuffer>
@@ -54,9 +57,30 @@ QJsonValue screenshotOfWidget(const QString& name) {
     return widget ? pngBase64(widget->grab()) : QJsonValue();
 }
 
-QVariant propertyOfWidget(const QString& name, const char* property) {
-    QWidget* widget = Vel_Toolkit::fullyResolveNameToWidget(name);
-    return widget && *property ? widget->property(property) : QVariant();
+// The value arrives as JSON: it is made into the property's own type before it is compared.
+bool waitForPropertyValue(const QString& name, const char* property, const QJsonValue& value,
+                          int timeoutMs) {
+    const QVariant current = Vel_Toolkit::widgetProperty(name, property);
+    const QVariant wanted =
+        jsonToVariant(value, current.isValid() ? current.userType() : QMetaType::UnknownType);
+    return Vel_Toolkit::waitForProperty(name, property, wanted, timeoutMs);
+}
+
+bool waitForPropertyValueDefault(const QString& name, const char* property,
+                                 const QJsonValue& value) {
+    return waitForPropertyValue(name, property, value, Vel_Toolkit::kDefaultWaitTimeoutMs);
+}
+
+bool waitForWidgetDefault(const QString& name) {
+    return Vel_Toolkit::waitForWidget(name);
+}
+
+bool waitForWidgetGoneDefault(const QString& name) {
+    return Vel_Toolkit::waitForWidgetGone(name);
+}
+
+QString hierarchyNameOfName(const QString& name) {
+    return Vel_Toolkit::hierarchyNameOf(Vel_Toolkit::fullyResolveNameToWidget(name));
 }
 
 QJsonValue parseNode(const QString& name) {
@@ -121,7 +145,24 @@ Vel_AutomationMethods makeStandard() {
                                     &Vel_Toolkit::fullyResolveNameToWidget);
     m.add<QJsonValue, const QString&>("find", &findByName);
     m.add<void>("maximizeAppMainWindow", &Vel_Toolkit::maximizeAppMainWindow);
-    m.add<QVariant, const QString&, const char*>("widgetProperty", &propertyOfWidget);
+    m.add<QVariant, const QString&, const char*>("widgetProperty", &Vel_Toolkit::widgetProperty);
+
+    // reasons and waits
+    m.add<QString>("lastFailureReason", &Vel_Toolkit::lastFailureReason);
+    m.add<bool, const QString&>("waitForWidget", &waitForWidgetDefault);
+    m.add<bool, const QString&, int>("waitForWidget", &Vel_Toolkit::waitForWidget);
+    m.add<bool, const QString&>("waitForWidgetGone", &waitForWidgetGoneDefault);
+    m.add<bool, const QString&, int>("waitForWidgetGone", &Vel_Toolkit::waitForWidgetGone);
+    m.add<bool, const QString&, const char*, const QJsonValue&>("waitForProperty",
+                                                                &waitForPropertyValueDefault);
+    m.add<bool, const QString&, const char*, const QJsonValue&, int>("waitForProperty",
+                                                                     &waitForPropertyValue);
+
+    // inspector: a widget is given by a hierarchy name of its own
+    m.add<QString, const QString&>("hierarchyNameOf", &hierarchyNameOfName);
+    m.add<QVariantList>("widgetTreeData", &Vel_Toolkit::widgetTreeData);
+    m.add<QString, int, int>("nameAt", &Vel_Toolkit::nameAt);
+    m.add<QString, int>("pickWidget", &Vel_Toolkit::pickWidget);
 
     // menus
     m.add<bool, const QString&, const QString&>("menuBarSelect", &Vel_Toolkit::menuBarSelect);

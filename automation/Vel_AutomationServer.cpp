@@ -51,6 +51,12 @@ Vel_AutomationServer::~Vel_AutomationServer() {
     if (task_)
         task_->setReady(true);
     close();
+    // Only the file this server put there: another server may own the path by now.
+    struct stat info;
+    const QByteArray encodedPath = QFile::encodeName(socketPath_);
+    if (!socketPath_.isEmpty() && ::lstat(encodedPath.constData(), &info) == 0 &&
+        info.st_dev == socketDevice_ && info.st_ino == socketInode_)
+        ::unlink(encodedPath.constData());
 }
 
 bool Vel_AutomationServer::start(const QString& path) {
@@ -81,16 +87,30 @@ bool Vel_AutomationServer::start(const QString& path) {
     case SocketFileState::Absent:
         break;
     }
-    setSocketOptions(QLocalServer::UserAccessOption);
-    if (!listen(path)) {
+    // Made under a name of its own and given its mode there, then linked into place: the socket
+    // is never reachable under `path` before it is 0600, and linking fails rather than replace a
+    // server that took the path meanwhile.
+    const QString staging = QString("%1.%2.new").arg(path).arg(QCoreApplication::applicationPid());
+    const QByteArray encodedStaging = QFile::encodeName(staging);
+    const QByteArray encodedPath = QFile::encodeName(path);
+    ::unlink(encodedStaging.constData());
+    setSocketOptions(QLocalServer::NoOptions);
+    if (!listen(staging)) {
         refuse(path, errorString());
         return false;
     }
-    if (::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) != 0) {
+    const bool placed = ::chmod(encodedStaging.constData(), S_IRUSR | S_IWUSR) == 0 &&
+                        ::link(encodedStaging.constData(), encodedPath.constData()) == 0;
+    ::unlink(encodedStaging.constData());
+    struct stat placedInfo;
+    if (!placed || ::lstat(encodedPath.constData(), &placedInfo) != 0) {
         close();
-        refuse(path, "its mode cannot be set to 0600");
+        refuse(path, "the socket could not be made 0600 and put in place");
         return false;
     }
+    socketPath_ = path;
+    socketDevice_ = placedInfo.st_dev;
+    socketInode_ = placedInfo.st_ino;
     taskName_ = resolveTaskName();
     QPointer<Vel_AutomationServer> self(this);
     task_ = TaskScheduler::instance()->addTask(taskName_.toStdString(), [self] {

@@ -64,6 +64,10 @@ private:
     // True while the task waits for a request: only then does an arrival make it ready, so that
     // a toolkit call that suspends the task (a tree's data-model wait) is never woken early.
     bool idle_ = false;
+    // The socket file as placed, so that only that file is removed at the end.
+    QString socketPath_;
+    unsigned long long socketDevice_ = 0;
+    unsigned long long socketInode_ = 0;
     bool stopping_ = false;
 };
 

@@ -171,6 +171,9 @@ template <> struct Result<QStringList> {
 template <> struct Result<QVariant> {
     static QJsonValue write(const QVariant& v) { return variantToJson(v); }
 };
+template <> struct Result<QVariantList> {
+    static QJsonValue write(const QVariantList& v) { return variantToJson(v); }
+};
 template <> struct Result<QJsonValue> {
     static QJsonValue write(const QJsonValue& v) { return v; }
 };

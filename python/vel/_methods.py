@@ -50,6 +50,23 @@ METHODS = [
     ("widget addressing", "maximizeAppMainWindow", "", "Show the main window maximised."),
     ("widget addressing", "widgetProperty", "name, property",
      "A Qt property of the widget `name`, as JSON; None when there is no such widget or property."),
+    # reasons and waits
+    ("reasons and waits", "lastFailureReason", "",
+     "Why the last failed call failed, one sentence; empty after a call that succeeded."),
+    ("reasons and waits", "waitForWidget", "name, timeout_ms=10000",
+     "True as soon as `name` finds a visible widget (or menu item, tree expander)."),
+    ("reasons and waits", "waitForWidgetGone", "name, timeout_ms=10000",
+     "True as soon as no visible widget has that name."),
+    ("reasons and waits", "waitForProperty", "name, property, value, timeout_ms=10000",
+     "True as soon as the widget's property equals `value` (made into the property's type)."),
+    # inspector
+    ("inspector", "hierarchyNameOf", "name",
+     "The shortest hierarchy name of the widget `name` addresses, checked to resolve back."),
+    ("inspector", "widgetTreeData", "",
+     "Every window with its widgets: class, objectName, geometry, name, children, ..."),
+    ("inspector", "nameAt", "x, y", "The name of the widget at a screen point, or None."),
+    ("inspector", "pickWidget", "timeout_ms",
+     "Wait for a person's click in the application and return the clicked widget's name."),
     # menus
     ("menus", "menuBarSelect", "menu_bar, path",
      "Select 'File.Export.Image.PNG' in the menu bar `menu_bar` by clicking through it."),

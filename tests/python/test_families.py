@@ -2,6 +2,7 @@
 checked by what the application shows (its widgets' properties and its event log)."""
 
 import base64
+import time
 
 from conftest import event_log, wait_until
 
@@ -113,3 +114,31 @@ def test_version_and_screenshots(vel):
     widget = vel.screenshot_png("MainWindow.NameEdit")
     assert widget.startswith(b"\x89PNG") and len(widget) < len(screen)
     assert vel.screenshot("MainWindow.Nothing") is None
+
+
+def test_reasons_and_waits(vel):
+    assert vel.mouseLeftClick("MainWindow.NoSuchWidget") is False
+    reason = vel.lastFailureReason()
+    assert "NoSuchWidget" in reason
+    assert vel.version() and vel.lastFailureReason() == reason, "version is no toolkit call"
+    assert vel.waitForWidget("MainWindow.NameEdit") is True
+    assert vel.lastFailureReason() == ""
+    started = time.monotonic()
+    assert vel.waitForWidget("MainWindow.NeverThere", 300) is False
+    assert 0.25 < time.monotonic() - started < 5
+    assert "NeverThere" in vel.lastFailureReason()
+    assert vel.waitForWidgetGone("MainWindow.NeverThere", 100) is True
+    assert vel.mouseLeftClick("MainWindow.NameEdit") is True
+    assert vel.keyType("wait", False) is True
+    assert vel.waitForProperty("MainWindow.NameEdit", "text", "wait", 2000) is True
+    # The JSON number becomes the property's own type (an int) before it is compared.
+    assert vel.waitForProperty("MainWindow.NameEdit", "cursorPosition", 4) is True
+    assert vel.waitForProperty("MainWindow.NameEdit", "text", "never", 100) is False
+
+
+def test_inspector(vel):
+    assert vel.hierarchyNameOf("MainWindow.Central.Form.NameEdit") == "NameEdit"
+    point = vel.find("MainWindow.'Apply'")
+    assert vel.nameAt(point["x"], point["y"]) in ("ApplyButton", "'Apply'")
+    tree = vel.widgetTreeData()
+    assert any(window.get("objectName") == "MainWindow" for window in tree)
