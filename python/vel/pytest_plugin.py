@@ -1,6 +1,7 @@
 """pytest plugin: `-p vel.pytest_plugin` (or `-p vel` once installed).
 
-Options: --vel-app "PROGRAM ARGS..." (the application, split like a shell line),
+Options: --vel-app "PROGRAM ARGS..." (the application, split like a shell line; else $VEL_APP,
+else the ini setting vel_app), --vel-display :N (an existing display instead of a private Xvfb),
 --vel-artifacts DIR (default vel-artifacts), --vel-scope function|module (one application per
 test, the default, or per module), --vel-timeout SECONDS (launch bound).
 The fixture `vel` is a launched, connected vel.Application. When a test fails, its screenshot,
@@ -30,7 +31,10 @@ def pytest_addoption(parser):
                     help="one application per test (function) or per module")
     group.addoption("--vel-timeout", dest="vel_timeout", type=float, default=DEFAULT_TIMEOUT,
                     help="seconds to wait for the application's automation socket")
-    parser.addini("vel_app", "the application to launch (as --vel-app)", default="")
+    group.addoption("--vel-display", dest="vel_display", default=None,
+                    help="run on this X display instead of a private Xvfb per application")
+    parser.addini("vel_app", "the application to launch (as --vel-app; a relative program path "
+                  "is taken from the ini file's folder)", default="")
 
 
 def pytest_configure(config):
@@ -38,10 +42,18 @@ def pytest_configure(config):
 
 
 def _argv(config):
-    line = config.getoption("vel_app") or config.getini("vel_app")
+    line = config.getoption("vel_app") or os.environ.get("VEL_APP", "")
+    from_ini = not line
+    if from_ini:
+        line = config.getini("vel_app")
     if not line:
-        raise pytest.UsageError("the vel fixture needs --vel-app (or the ini setting vel_app)")
-    return shlex.split(line)
+        raise pytest.UsageError("the vel fixture needs --vel-app, $VEL_APP or the ini setting "
+                                "vel_app")
+    argv = shlex.split(line)
+    if from_ini and config.inipath and not os.path.isabs(argv[0]) and os.sep in argv[0]:
+        # A program path in the ini file is relative to that file.
+        argv[0] = os.path.normpath(os.path.join(str(config.inipath.parent), argv[0]))
+    return argv
 
 
 def _scope(fixture_name, config):
@@ -52,7 +64,8 @@ def _scope(fixture_name, config):
 def vel(request):
     """A freshly launched application with its automation server, as a connected client."""
     config = request.config
-    with launch(_argv(config), timeout=config.getoption("vel_timeout")) as app:
+    with launch(_argv(config), display=config.getoption("vel_display"),
+                timeout=config.getoption("vel_timeout")) as app:
         yield app
 
 

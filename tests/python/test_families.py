@@ -134,6 +134,11 @@ def test_reasons_and_waits(vel):
     # The JSON number becomes the property's own type (an int) before it is compared.
     assert vel.waitForProperty("MainWindow.NameEdit", "cursorPosition", 4) is True
     assert vel.waitForProperty("MainWindow.NameEdit", "text", "never", 100) is False
+    # A dialog that opens a while after the click is waited for, worked and seen to go.
+    assert vel.mouseLeftClick("MainWindow.LaterButton") is True
+    assert vel.waitForWidget("LaterDialog.CloseButton", 5000) is True
+    assert vel.mouseLeftClick("LaterDialog.CloseButton") is True
+    assert vel.waitForWidgetGone("LaterDialog", 5000) is True
 
 
 def test_inspector(vel):
