@@ -3,6 +3,7 @@
 #include "Vel_AutomationDrags.h"
 
 #include "Vel_Accelerators.h"
+#include "Vel_ActivateWindow.h"
 #include "Vel_FailureReason.h"
 #include "Vel_HierarchyNames.h"
 #include "Vel_Inspector.h"
@@ -69,6 +70,10 @@ bool waitForPropertyValue(const QString& name, const char* property, const QJson
 bool waitForPropertyValueDefault(const QString& name, const char* property,
                                  const QJsonValue& value) {
     return waitForPropertyValue(name, property, value, Vel_Toolkit::kDefaultWaitTimeoutMs);
+}
+
+bool activateWindowDefault(const QString& name) {
+    return Vel_Toolkit::activateWindow(name);
 }
 
 bool waitForWidgetDefault(const QString& name) {
@@ -145,6 +150,8 @@ Vel_AutomationMethods makeStandard() {
                                     &Vel_Toolkit::fullyResolveNameToWidget);
     m.add<QJsonValue, const QString&>("find", &findByName);
     m.add<void>("maximizeAppMainWindow", &Vel_Toolkit::maximizeAppMainWindow);
+    m.add<bool, const QString&>("activateWindow", &activateWindowDefault);
+    m.add<bool, const QString&, int>("activateWindow", &Vel_Toolkit::activateWindow);
     m.add<QVariant, const QString&, const char*>("widgetProperty", &Vel_Toolkit::widgetProperty);
 
     // reasons and waits

@@ -187,13 +187,12 @@ void Vel_AutomationServer::serveRequests() {
     }
 }
 
-Vel_AutomationServer* startAutomationFromEnvironment() {
-    const QByteArray path = qgetenv(Vel_AutomationServer::kSocketVariable);
+Vel_AutomationServer* startAutomation(const QString& path) {
     if (path.isEmpty() || !QCoreApplication::instance())
         return nullptr;
     auto* server =
         new Vel_AutomationServer(Vel_AutomationMethods::standard(), QCoreApplication::instance());
-    if (!server->start(QFile::decodeName(path))) {
+    if (!server->start(path)) {
         delete server;
         return nullptr;
     }

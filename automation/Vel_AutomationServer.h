@@ -71,8 +71,8 @@ private:
     bool stopping_ = false;
 };
 
-// Starts the server when kSocketVariable is set; what the startup hook calls. Returns the server
-// (owned by the application object) or null.
-VEL_AUTOMATION_EXPORT Vel_AutomationServer* startAutomationFromEnvironment();
+// Starts a server on `path` with the standard methods; what the startup hook calls once the event
+// loop runs. Returns the server (owned by the application object), or null after a refusal.
+VEL_AUTOMATION_EXPORT Vel_AutomationServer* startAutomation(const QString& path);
 
 } // namespace Vel_Automation

@@ -48,6 +48,9 @@ METHODS = [
     ("widget addressing", "find", "name",
      "The point of interest of a visible widget: {'x', 'y', 'widget'}, or None."),
     ("widget addressing", "maximizeAppMainWindow", "", "Show the main window maximised."),
+    ("widget addressing", "activateWindow", "name, timeout_ms=5000",
+     "Raise and activate a top-level window (object name, title or a name inside it) and wait "
+     "until it is active: nothing else gives a window the focus without a window manager."),
     ("widget addressing", "widgetProperty", "name, property",
      "A Qt property of the widget `name`, as JSON; None when there is no such widget or property."),
     # reasons and waits

@@ -13,8 +13,12 @@ import time
 from .client import ApplicationGone, Client
 
 SOCKET_VARIABLE = "VEL_AUTOMATION_SOCKET"
-# The injection library that starts the server in an application that does not link it.
+# The injection library that starts the server in an application that does not link it, and the
+# server's library that it loads.
 INJECT_VARIABLE = "VEL_INJECT_LIBRARY"
+AUTOMATION_LIBRARY_VARIABLE = "VEL_AUTOMATION_LIBRARY"
+_INJECT_FILE = "libVelInject.so"
+_AUTOMATION_FILE = "libVelAutomation.so"
 DEFAULT_TIMEOUT = 30.0
 _POLL_SECONDS = 0.02
 _STOP_SECONDS = 5.0
@@ -134,6 +138,22 @@ def _stop(process):
         process.wait()
 
 
+def _injection_library(environment):
+    """$VEL_INJECT_LIBRARY, else the library beside an installed package (<prefix>/lib/python/vel
+    -> <prefix>/lib), else the build tree's ($VEL_BUILD_DIR or build/ of the checkout)."""
+    named = environment.get(INJECT_VARIABLE, "")
+    if named:
+        return named
+    package = os.path.dirname(os.path.abspath(__file__))
+    checkout = os.path.dirname(os.path.dirname(package))
+    build = environment.get("VEL_BUILD_DIR") or os.path.join(checkout, "build")
+    for candidate in (os.path.join(os.path.dirname(os.path.dirname(package)), _INJECT_FILE),
+                      os.path.join(build, "lib", _INJECT_FILE)):
+        if os.path.isfile(candidate):
+            return candidate
+    return ""
+
+
 def _socket_answers(path):
     probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     try:
@@ -153,7 +173,8 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False):
     fresh 0700 folder; Qt's X11 settings. Waits up to `timeout` seconds for the socket. On exit
     the application and the X server are ended. If the application dies before its socket
     answers, LaunchError carries the tail of its log. `inject=True` starts an application that
-    does not link the server through the injection library named by $VEL_INJECT_LIBRARY.
+    does not link the server with the injection library preloaded ($VEL_INJECT_LIBRARY, else
+    the one beside this package or in the build tree); it starts the server in it.
     """
     if isinstance(argv, str):
         argv = [argv]
@@ -178,10 +199,13 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False):
             SOCKET_VARIABLE: path,
         })
         if inject:
-            library = environment.get(INJECT_VARIABLE, "")
+            library = _injection_library(environment)
             if not library or not os.path.isfile(library):
-                raise LaunchError(f"inject=True needs ${INJECT_VARIABLE} to name the injection "
-                                  f"library (now {library!r})")
+                raise LaunchError(f"inject=True needs the injection library {_INJECT_FILE}: "
+                                  f"none found; set ${INJECT_VARIABLE} (now {library!r})")
+            server = os.path.join(os.path.dirname(library), _AUTOMATION_FILE)
+            if AUTOMATION_LIBRARY_VARIABLE not in environment and os.path.isfile(server):
+                environment[AUTOMATION_LIBRARY_VARIABLE] = server
             preload = environment.get("LD_PRELOAD", "")
             environment["LD_PRELOAD"] = f"{library} {preload}".strip()
         log_path = os.path.join(folder, "app.log")
