@@ -7,6 +7,7 @@
 #include <Vel_X11Backend.h>
 
 #include "Vel_KeyOperations.h"
+#include "Vel_FailureReason.h"
 #include "Vel_Menus.h"
 #include "Vel_PointerOperations.h"
 #include "Vel_SampleHost.h"
@@ -230,19 +231,22 @@ TEST_P(SoakMenus, EachSelectionOfThePartTriggersItsActionOnce) {
         {"Uppercase", [] { return Vel_Toolkit::subMenuBarSelect("Edit.Uppercase") == 0; }},
     };
     int failed = 0;
+    QStringList reasons;
     QStringList expected;
     runInAutomationTask(
         [&] {
             for (int i = first; i < first + kPerPart; ++i) {
                 const Selection& selection = selections[static_cast<size_t>(i) % selections.size()];
                 expected << QString("triggered:") + selection.action;
-                if (!selection.select())
+                if (!selection.select()) {
                     ++failed;
+                    reasons << Vel_Toolkit::lastFailureReason();
+                }
             }
             Vel_Toolkit::Detail::closePopups();
         },
         1200000);
-    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(failed, 0) << reasons.join('\n').toStdString();
     QStringList triggered;
     for (const QString& event : window.events()) {
         if (event.startsWith("triggered:"))
