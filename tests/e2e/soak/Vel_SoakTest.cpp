@@ -6,8 +6,8 @@
 
 #include <Vel_X11Backend.h>
 
-#include "Vel_KeyOperations.h"
 #include "Vel_FailureReason.h"
+#include "Vel_KeyOperations.h"
 #include "Vel_Menus.h"
 #include "Vel_PointerOperations.h"
 #include "Vel_SampleHost.h"
@@ -230,23 +230,21 @@ TEST_P(SoakMenus, EachSelectionOfThePartTriggersItsActionOnce) {
          [] { return Vel_Toolkit::menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG"); }},
         {"Uppercase", [] { return Vel_Toolkit::subMenuBarSelect("Edit.Uppercase") == 0; }},
     };
-    int failed = 0;
-    QStringList reasons;
+    QStringList failures;
     QStringList expected;
     runInAutomationTask(
         [&] {
             for (int i = first; i < first + kPerPart; ++i) {
                 const Selection& selection = selections[static_cast<size_t>(i) % selections.size()];
                 expected << QString("triggered:") + selection.action;
-                if (!selection.select()) {
-                    ++failed;
-                    reasons << Vel_Toolkit::lastFailureReason();
-                }
+                if (!selection.select())
+                    failures << QString("%1 %2: %3").arg(i).arg(selection.action,
+                                                              Vel_Toolkit::lastFailureReason());
             }
             Vel_Toolkit::Detail::closePopups();
         },
         1200000);
-    EXPECT_EQ(failed, 0) << reasons.join('\n').toStdString();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
     QStringList triggered;
     for (const QString& event : window.events()) {
         if (event.startsWith("triggered:"))
