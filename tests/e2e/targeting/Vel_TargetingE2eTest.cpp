@@ -148,6 +148,8 @@ TEST_F(Targeting, FiveRoundsOfNamesakeDialogsClickTheOpenOneExactlyOnce) {
         bool result = false;
         inAutomationTask([&] { result = Vel_Toolkit::mouseLeftClick("NamesakeDialog.GoButton"); });
         EXPECT_TRUE(result) << Vel_Toolkit::lastFailureReason().toStdString();
+        // The click may be handled after the call's settle on a busy machine.
+        EXPECT_TRUE(vel_waitUntil([&] { return clicks[round] > 0; }));
         std::vector<int> expected(kRounds, 0);
         for (int done = 0; done <= round; ++done)
             expected[done] = 1;
@@ -238,6 +240,7 @@ TEST_F(Targeting, KeysAreNotTypedWhileAnotherProcessHoldsTheFocusAndAreOnceItIsB
     edit->setFocus();
     inAutomationTask([&] { result = Vel_Toolkit::keyType("abc", false); });
     EXPECT_TRUE(result) << Vel_Toolkit::lastFailureReason().toStdString();
+    vel_waitUntil([this] { return edit->text() == "abc"; });
     EXPECT_EQ(edit->text(), "abc");
 }
 
