@@ -17,11 +17,15 @@ namespace Detail {
 // True on the application's thread, and when there is no application object yet.
 VEL_EXPORT bool isGuiThread();
 
-// Runs `work` on the GUI thread and returns when it has finished. On the GUI thread it is called
-// directly; from any other thread it is a blocking queued call: posted to the GUI thread, which
-// runs it from its event loop, so the GUI thread must not block waiting for the caller meanwhile
-// (serveWorkerCalls is for a GUI thread that has to wait).
-VEL_EXPORT void runOnGuiThread(const std::function<void()>& work);
+// Runs `work` on the GUI thread and returns when it has finished: true when it ran and
+// returned. On the GUI thread it is called directly; from any other thread it is a blocking
+// queued call: posted to the GUI thread, which runs it from its event loop (serveWorkerCalls is
+// for a GUI thread that has to wait). An exception thrown by `work` is reported as a warning
+// and gives false. A call the GUI thread has not taken up within the bound (kGuiCallBoundMs,
+// or `boundMs`) is cancelled (it will never run) and gives false with a warning; one that has
+// started is waited for, since it works on the caller's data.
+VEL_EXPORT bool runOnGuiThread(const std::function<void()>& work);
+VEL_EXPORT bool runOnGuiThread(const std::function<void()>& work, int boundMs);
 
 // find() carried out on the GUI thread.
 VEL_EXPORT Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start);
