@@ -223,6 +223,14 @@ QPoint cursorPositionOnGuiThread() {
     return position;
 }
 
+void raceCheckerRelease(void* address) {
+    releaseTo(address);
+}
+
+void raceCheckerAcquire(void* address) {
+    acquireFrom(address);
+}
+
 void serveWorkerCalls() {
     if (QCoreApplication::instance() && isGuiThread())
         QCoreApplication::sendPostedEvents(callServer(), GuiCallEvent::eventType());

@@ -33,6 +33,12 @@ VEL_EXPORT Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* sta
 // QCursor::pos() read on the GUI thread.
 VEL_EXPORT QPoint cursorPositionOnGuiThread();
 
+// Tell a race checker about an order between threads that Qt establishes out of its sight
+// (QThread's finish and wait are futex based): `release` on the thread that is done with an
+// object, `acquire` on the one that goes on using or destroying it. Nothing in other builds.
+VEL_EXPORT void raceCheckerRelease(void* address);
+VEL_EXPORT void raceCheckerAcquire(void* address);
+
 // Serves the calls that workers are blocked on; for GUI-thread code that must wait for a worker
 // without running a full event loop. Does nothing off the GUI thread.
 VEL_EXPORT void serveWorkerCalls();
