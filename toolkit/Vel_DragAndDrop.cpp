@@ -4,8 +4,11 @@
 #include "Vel_GuiThread.h"
 #include "Vel_MouseDevice.h"
 #include "Vel_Scheduling.h"
+#include "Vel_ThreadMouseAction.h"
+#include "Vel_Waits.h"
 
 #include "Rox_PointOfInterest.h"
+#include "TaskScheduler.h"
 
 #include <QThread>
 
@@ -18,6 +21,9 @@ constexpr unsigned long kBetweenMovesMs = 200;
 constexpr unsigned long kBeforeReleaseMs = 200;
 constexpr unsigned long kAfterReleaseMs = 500;
 constexpr unsigned long kWalkStepMs = 30;
+// How long the task sleeps at most between looks at a drag it handed to a worker. A drag always
+// ends (its pauses are fixed), so the task looks again until it has.
+constexpr int kWorkerLookMs = 1000;
 
 Vel_MouseDevice& device() {
     return Vel_MouseDevice::mouse();
@@ -51,11 +57,31 @@ void plainDrag(const QPoint& from, const QPoint& to) {
     device().move(to);
 }
 
+// A drag made from the testing task would hold the GUI thread in its pauses, and the drag's own
+// loop (QDrag::exec) could never run: a worker moves the pointer while the task sleeps and the
+// application handles the drag. Smoothly only means processing events on the GUI thread, which
+// the worker leaves to the application's own loop.
+void dragOnWorker(const QPoint& from, const QPoint& to) {
+    Vel_Toolkit::ThreadMouseAction worker(Vel_Toolkit::ThreadMouseAction::DragAndDropPoints, from,
+                                          to);
+    worker.start();
+    while (!worker.isFinished())
+        Vel_Toolkit::Detail::waitUntil([&worker] { return worker.isFinished(); }, kWorkerLookMs);
+}
+
+bool inTaskOnGuiThread() {
+    return Vel_Toolkit::Detail::isGuiThread() && TaskScheduler::instance()->currentTask();
+}
+
 } // namespace
 
 namespace Vel_Toolkit {
 
 void dragAndDrop(const QPoint& from, const QPoint& to, bool smoothly) {
+    if (inTaskOnGuiThread()) {
+        dragOnWorker(from, to);
+        return;
+    }
     if (isSlowdownFlagOn())
         slowedDrag(from, to, smoothly);
     else

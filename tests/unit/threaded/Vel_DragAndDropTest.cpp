@@ -5,10 +5,14 @@
 
 #include "Vel_DragAndDrop.h"
 
+#include "TaskScheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
@@ -92,6 +96,30 @@ TEST_F(DragAndDrop, NameFormsStartAtTheSourceAndEndAtTheDestinationPlusOffset) {
     session.clear();
     Vel_Toolkit::dragAndDropSmoothly("Win.Source", "Win.Target");
     EXPECT_EQ(session.records(), plainDrag(start, centreOf(target)));
+}
+
+// From the testing task the drag is made by a worker while the task sleeps, so the application
+// runs all along (a real drag's own loop included), and the events are the same.
+TEST_F(DragAndDrop, FromATaskAWorkerDragsWhileTheApplicationRuns) {
+    const QPoint start = centreOf(source);
+    const QPoint end = centreOf(target) + QPoint(5, -3);
+    int rounds = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++rounds; });
+    heartbeat.start(20);
+    bool done = false;
+    TaskScheduler::instance()->addTask("drag-from-task", [&] {
+        Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(5, -3), false);
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(session.records(), plainDrag(start, end));
+    // The drag takes about two seconds of pauses: the timer ran through them.
+    EXPECT_GT(rounds, 40);
 }
 
 TEST_F(DragAndDrop, ANameThatFindsNoVisibleWidgetSendsNothing) {
