@@ -2,7 +2,7 @@
 #include "Vel_HierarchyNames.h"
 
 #include <QChar>
-#include <QRegExp>
+#include <QRegularExpression>
 
 namespace {
 
@@ -20,7 +20,7 @@ QString remainingHierarchyName(const QString& name) {
     if (!name.contains(kNodeSeparator, Qt::CaseSensitive))
         return QString("");
     // Needs at least one character before the ".": a leading empty node is not removed.
-    const QRegExp firstNodeAndSeparator("^[^.]+[.]", Qt::CaseSensitive, QRegExp::RegExp);
+    static const QRegularExpression firstNodeAndSeparator("^[^.]+[.]");
     QString remaining = name;
     return remaining.remove(firstNodeAndSeparator);
 }

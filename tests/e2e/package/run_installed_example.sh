@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Usage: run_installed_example.sh BUILD_DIR EXAMPLE_DIR
+# Usage: run_installed_example.sh BUILD_DIR EXAMPLE_DIR QT_MAJOR QT_SUFFIX
 # The example sees only the installed package, never the source tree or the build tree.
+# With a suffix (the Qt 6 build), every installed path must carry it, so that the Qt 5 and the
+# Qt 6 installation can share one prefix without overwriting each other.
 set -euo pipefail
 build_dir=$1
 example_dir=$2
+qt_major=$3
+qt_suffix=${4-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
-cmake -S "$example_dir" -B "$scratch/build" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
+if [ -n "$qt_suffix" ]; then
+  clashing=$(cd "$scratch/prefix" && find . -type f | grep -v -- "$qt_suffix" || true)
+  if [ -n "$clashing" ]; then
+    echo "installed without the $qt_suffix suffix (would clash with the Qt 5 package):" >&2
+    echo "$clashing" >&2
+    exit 1
+  fi
+fi
+cmake -S "$example_dir" -B "$scratch/build" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/prefix" \
+  -DVEL_QT_MAJOR="$qt_major" >/dev/null
 cmake --build "$scratch/build" >/dev/null
 "$scratch/build/vel_minimal_app"
