@@ -3,11 +3,9 @@
 
 #include "Vel_InputRecords.h"
 #include "Vel_KeyCodeTables.h"
+#include "Vel_PendingEvents.h"
 
 #include <Bim_Assert.h>
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace {
 
@@ -18,15 +16,13 @@ bool isExtended(const VirtualKeyEntry& entry, Qt::Key key, bool keypad) {
     return entry.virtualKey == kReturn && (key == Qt::Key_Enter || keypad);
 }
 
-void processPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 bool isAsciiLowerCase(QChar ch) {
     return ch.unicode() >= 'a' && ch.unicode() <= 'z';
 }
 
 } // namespace
+
+using Vel_Devices::processPendingEvents;
 
 Vel_KeyboardDevice& Vel_KeyboardDevice::keyboard() {
     static Vel_KeyboardDevice device;

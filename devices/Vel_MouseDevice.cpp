@@ -2,6 +2,7 @@
 #include "Vel_MouseDevice.h"
 
 #include "Vel_InputRecords.h"
+#include "Vel_PendingEvents.h"
 
 #include <Bim_Assert.h>
 
@@ -97,11 +98,6 @@ struct CallableReleaser {
     ~CallableReleaser() { callable.clear(); }
 };
 
-void processPendingEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
 } // namespace
 
 Vel_MouseDevice& Vel_MouseDevice::mouse() {
@@ -182,7 +178,7 @@ bool Vel_MouseDevice::walk(const QPoint& from, const QPoint& to,
                          advanceAxis(current.y(), to.y(), stepY));
         const bool moved = mouse().move(current);
         if (processEvents)
-            processPendingEvents();
+            Vel_Devices::processPendingEvents();
         if (stepCallback)
             stepCallback();
         if (!moved)

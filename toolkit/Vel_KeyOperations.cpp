@@ -1,9 +1,8 @@
 #include "Vel_KeyOperations.h"
 
 #include "Vel_KeyboardDevice.h"
+#include "Vel_PendingEvents.h"
 #include "Vel_Settle.h"
-
-#include <QCoreApplication>
 
 namespace Vel_Toolkit {
 
@@ -22,9 +21,9 @@ bool keyRelease(Qt::Key key, bool keypad) {
 bool keyPressAndRelease(Qt::Key key, bool keypad) {
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
     const bool pressed = keyboard.press(key, keypad, false);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Vel_Devices::processPendingEvents();
     const bool released = pressed && keyboard.release(key, keypad, false);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Vel_Devices::processPendingEvents();
     Detail::settle();
     return pressed && released;
 }

@@ -2,11 +2,11 @@
 
 #include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
+#include "Vel_PendingEvents.h"
 
 #include "Rox_MenuBar.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <utility>
@@ -82,7 +82,7 @@ QString queryItemState(const QString& menuBar, const QString& path, bool (QActio
     if (!parents.isEmpty())
         parents.removeLast();
     Vel_Toolkit::menuBarSelect(menuBar, parents.join(kSeparator));
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Vel_Devices::processPendingEvents();
     QAction* action = menuBarAction(menuBar, path);
     const QString result = action ? stateText((action->*flag)()) : QString::fromLatin1(errorText);
     Vel_Toolkit::Detail::closePopups();

@@ -2,8 +2,10 @@
 
 #include "Vel_KeyOperations.h"
 #include "Vel_NameResolution.h"
+#include "Vel_PendingEvents.h"
 #include "Vel_PointerOperations.h"
 
+#include "Rox_ActionMatching.h"
 #include "TaskScheduler.h"
 
 #include <QAction>
@@ -25,9 +27,7 @@ void yieldOnce() {
     TaskScheduler::instance()->yieldToScheduler();
 }
 
-void processPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using Vel_Devices::processPendingEvents;
 
 // An empty item names nothing: as a whole name it would resolve to the first top-level window.
 QWidget* widgetNamedByItem(const QString& item) {
@@ -44,16 +44,25 @@ bool isActivePopupNamed(const QString& name) {
     return popup && popup->objectName() == name;
 }
 
-// The popup of a menu carries the object name of its title item; sub-menus open on a timer,
-// so the wait is counted in passes, not in time.
-void waitForPopupNamed(const QString& item, bool processEvents) {
+// The host's popups carry the object name of their title item; an application's menu is known
+// by the action that opens it. Sub-menus open on a timer, so the wait is counted in passes, not
+// in time.
+void waitForPopup(const QString& item, const QMenu* opened, bool processEvents) {
     for (int pass = 0; pass < kPopupWaitPasses; ++pass) {
         yieldOnce();
         if (processEvents)
             processPendingEvents();
         if (isActivePopupNamed(item))
             return;
+        QWidget* popup = QApplication::activePopupWidget();
+        if (opened && popup == opened)
+            return;
     }
+}
+
+// The menu bar or menu that shows the next item of a walk.
+QWidget* menuOwner(QWidget* widget) {
+    return (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget)) ? widget : nullptr;
 }
 
 // A context menu opens when the application has handled the right click, which under load can
@@ -69,10 +78,22 @@ void waitForNewPopup(const QWidget* before) {
     }
 }
 
+// The text as it stands first, as the host's menus were always matched, then as the user reads
+// it (without the mnemonic marker, then also without a trailing ellipsis).
 QAction* actionWithText(const QMenu* menu, const QString& item) {
     const QString wanted = item.toLower();
     for (QAction* action : menu->actions()) {
         if (action->text().toLower() == wanted)
+            return action;
+    }
+    for (QAction* action : menu->actions()) {
+        const QString plain = Rox_ActionMatching::textWithoutMnemonic(action->text()).toLower();
+        if (plain == wanted)
+            return action;
+    }
+    for (QAction* action : menu->actions()) {
+        const QString plain = Rox_ActionMatching::textWithoutMnemonic(action->text());
+        if (!plain.isEmpty() && Rox_ActionMatching::textWithoutEllipsis(plain).toLower() == wanted)
             return action;
     }
     return nullptr;
@@ -80,7 +101,8 @@ QAction* actionWithText(const QMenu* menu, const QString& item) {
 
 QAction* actionWithObjectName(const QMenu* menu, const QString& item) {
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == item)
+        if (action->objectName() == item ||
+            (action->menu() && action->menu()->objectName() == item))
             return action;
     }
     return nullptr;
@@ -150,7 +172,11 @@ int triggerAlongMenus(const QStringList& items, int first, QWidget* start) {
             Vel_Toolkit::Detail::closePopups();
             if (!action) // closing the popups let the application delete it
                 return -3;
-            action->activate(QAction::Trigger);
+            // The handler may open a modal dialog: it must not run on the task's stack.
+            TaskScheduler::instance()->runOutsideTask([action] {
+                if (action)
+                    action->activate(QAction::Trigger);
+            });
             break;
         }
         for (int pass = 0; pass < kSubMenuPasses; ++pass) {
@@ -190,13 +216,24 @@ void closePopups() {
 bool menuBarSelect(const QString& menuBar, const QString& path) {
     const QStringList items = Detail::menuPathItems(path);
     QString parent = menuBar;
+    QPointer<QWidget> owner = menuOwner(widgetNamedByItem(menuBar));
     bool result = false;
     for (int i = 0; i < items.size(); ++i) {
         const QString& item = items.at(i);
+        // What the item is in the menu that shows it, hidden or not: a user cannot choose a
+        // disabled or hidden item, so neither does the walk.
+        QPointer<QAction> action =
+            owner ? Rox_ActionMatching::findActionByNode(owner->actions(), item) : nullptr;
+        if (action && (!action->isVisible() || !action->isEnabled())) {
+            Detail::closePopups();
+            return false;
+        }
         if (!isMenuOpen(item)) {
             result = mouseLeftClick(parent + kItemSeparator + item);
-            waitForPopupNamed(item, i + 1 < items.size());
+            waitForPopup(item, action ? action->menu() : nullptr, i + 1 < items.size());
         }
+        QWidget* next = action ? action->menu() : nullptr;
+        owner = menuOwner(next ? next : widgetNamedByItem(item));
         parent = item;
     }
     return result;

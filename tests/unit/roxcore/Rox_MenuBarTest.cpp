@@ -34,8 +34,12 @@ protected:
         secret->setVisible(false);
         recent = Rox_addNamedSubMenu(file, "Recent", "&Recent");
         doc1 = addNamedAction(recent, "doc1Action", "Doc&1");
+        // As a form designer builds it: the menu is named, its title item is not.
         edit = bar->addMenu("&Edit");
+        edit->setObjectName("menuEdit");
         undo = edit->addAction("&Undo");
+        find = addNamedAction(edit, "actionFind", "&Find...");
+        goTo = edit->addAction(QString::fromUtf8("Go To\u2026\tCtrl+G"));
         window->move(50, 40);
         window->resize(500, 300);
         window->show();
@@ -59,6 +63,8 @@ protected:
     QAction* secret = nullptr;
     QAction* doc1 = nullptr;
     QAction* undo = nullptr;
+    QAction* find = nullptr;
+    QAction* goTo = nullptr;
 };
 
 TEST_F(MenuBar, NamedMenusCarryTheNameOnPopupAndTitle) {
@@ -88,6 +94,12 @@ TEST_F(MenuBar, GetItemByPathMatchesObjectNamesAndTextsWithoutMnemonic) {
         {"File.Recent.Doc1", doc1},
         {"File.Recent.doc1Action", doc1},
         {"Edit.Undo", undo},
+        {"menuEdit", edit->menuAction()}, // the menu's own object name
+        {"menuEdit.Undo", undo},
+        {"menuEdit.actionFind", find},
+        {"Edit.Find", find},         // without the trailing "..."
+        {"Edit.Find...", nullptr},   // a dot ends the node
+        {"Edit.Go To", goTo},        // without the ellipsis character and the shortcut text
         {"file.open", nullptr},      // case-sensitive
         {"File.Undo", nullptr},      // not in that menu
         {"File.Open.More", nullptr}, // Open has no sub-menu
