@@ -28,6 +28,11 @@ public:
     // down). Also done at destruction, and for every backend still alive when the process ends.
     void restoreKeymap();
 
+    // Window queries, on this backend's connection (Vel_X11WindowQuery.cpp).
+    NativeWindow topLevelWindowAt(int x, int y,
+                                  const std::vector<NativeWindow>& lookThrough) override;
+    NativeWindow keyboardFocusWindow() override;
+
     // X keysym that a virtual key stands for on a US keyboard; 0 when none.
     static unsigned long keysymForVirtualKey(std::uint16_t virtualKey, bool extended);
     // X keysym of a UTF-16 code unit sent as a Unicode record.

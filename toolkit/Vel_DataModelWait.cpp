@@ -26,7 +26,7 @@ TaskSchedulerTask* automationTaskIfCurrent(const QString& automationName) {
     TaskSchedulerTask* current = TaskScheduler::instance()->currentTask();
     if (!current || automationName.isEmpty())
         return nullptr;
-    if (current->getName() != automationName.toLatin1().constData())
+    if (current->getName() != Vel_Toolkit::Detail::taskNameBytes(automationName))
         return nullptr;
     return current;
 }

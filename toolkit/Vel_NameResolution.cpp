@@ -8,6 +8,7 @@
 #include "Mv_ConnectionEnvironment.h"
 #include "Mv_ConnectionToModel.h"
 #include "Mvt_SimpleValue.h"
+#include "Rox_WindowOrder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -178,7 +179,9 @@ QWidget* resolveNameToWidget(const QString& name, QString* whyNot) {
             *whyNot = QStringLiteral("the dirty indicator can be made on the GUI thread only");
         return indicator;
     }
-    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    // Visible windows first, the one shown or raised last first: the order a person expects
+    // when a closed dialog was only hidden and a namesake is open.
+    const QWidgetList topLevels = Rox_WindowOrder::topLevelWidgets();
     QWidget* deepest = nullptr;
     QString deepestRemaining = name;
     for (QWidget* topLevel : topLevels) {

@@ -1,6 +1,7 @@
 #include "Vel_TargetReasons.h"
 
 #include "Vel_FailureReason.h"
+#include "Vel_NameResolution.h"
 
 #include "Rox_IPointOfInterestFinder.h"
 
@@ -64,6 +65,13 @@ QString describeFinderMiss(const QString& name, QWidget* start) {
 QString describeUnusableTarget(const QString& name, QWidget* start,
                                const Rox_PointOfInterest& found) {
     const QWidget* widget = found.getWidget();
+    if (!widget && !start) {
+        // The finder passes over hidden widgets; name resolution, which does not, tells
+        // whether the name is that of a hidden one.
+        widget = resolveNameToWidget(name, nullptr);
+        if (!widget || widget->isVisible())
+            return describeFinderMiss(name, start);
+    }
     if (!widget)
         return describeFinderMiss(name, start);
     if (!widget->testAttribute(Qt::WA_WState_Visible))
