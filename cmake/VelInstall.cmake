@@ -6,6 +6,9 @@ include(CMakePackageConfigHelpers)
 
 set(VEL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${VEL_PACKAGE_NAME})
 set(VEL_INSTALLED_TARGETS VelPlatform MvCore TaskScheduler RoxCore VelToolkit)
+if(TARGET VelInject)
+  list(APPEND VEL_INSTALLED_TARGETS VelInject)
+endif()
 vel_qt_output_name(${VEL_INSTALLED_TARGETS})
 
 install(TARGETS ${VEL_INSTALLED_TARGETS} EXPORT VelToolkitTargets
@@ -13,7 +16,7 @@ install(TARGETS ${VEL_INSTALLED_TARGETS} EXPORT VelToolkitTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-foreach(dir platform host/mvcore host/taskscheduler host/roxcore devices toolkit)
+foreach(dir platform host/mvcore host/taskscheduler host/roxcore devices toolkit inject)
   file(GLOB headers ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   install(FILES ${headers} DESTINATION ${VEL_INSTALL_INCLUDEDIR})
 endforeach()

@@ -1,12 +1,16 @@
 #include "Vel_MenuItemState.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
 #include "Vel_PendingEvents.h"
 
+#include "Rox_ActionMatching.h"
 #include "Rox_MenuBar.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStringList>
 
 #include <utility>
@@ -42,10 +46,15 @@ long MenuItemAndStateList::getSize() const {
 
 bool MenuItemAndStateList::getItemNameAndStateAt(long index, QString* name, bool* state) const {
     if (index < 0 || index >= getSize() || !name || !state)
-        return false;
+        return Detail::fail("MenuItemAndStateList::getItemNameAndStateAt", QString::number(index),
+                            (!name || !state)
+                                ? QStringLiteral("an out-parameter is null")
+                                : QStringLiteral("the list holds ") + QString::number(getSize()) +
+                                      QStringLiteral(" pairs"));
     const std::pair<QString, bool>& entry = pairs_->entries[static_cast<size_t>(index)];
     *name = entry.first;
     *state = entry.second;
+    Detail::clearFailureReason();
     return true;
 }
 
@@ -60,15 +69,66 @@ const char* const kCheckedError =
     "Vel_ToolKit::isMenuBarItemChecked - Error finding menu bar widget or menu item!";
 
 // An empty name would resolve to the first top-level window, never a menu bar.
-Rox_MenuBar* resolveMenuBar(const QString& name) {
+QMenuBar* resolveMenuBar(const QString& name) {
     if (name.isEmpty())
         return nullptr;
-    return qobject_cast<Rox_MenuBar*>(Vel_Toolkit::fullyResolveNameToWidget(name));
+    return qobject_cast<QMenuBar*>(Vel_Toolkit::fullyResolveNameToWidget(name));
+}
+
+// A plain menu bar's item, found as the host's menu bar finds its own: each node an action's
+// object name, the object name of the menu it opens, or its text as the user reads it.
+QAction* itemOfPlainBar(QMenuBar* bar, const QString& path) {
+    if (path.isEmpty())
+        return nullptr;
+    QList<QAction*> candidates = bar->actions();
+    QAction* found = nullptr;
+    for (const QString& node : path.split(kSeparator)) {
+        if (found) {
+            if (!found->menu())
+                return nullptr;
+            candidates = found->menu()->actions();
+        }
+        found = Rox_ActionMatching::findActionByNode(candidates, node);
+        if (!found)
+            return nullptr;
+    }
+    return found;
 }
 
 QAction* menuBarAction(const QString& menuBar, const QString& path) {
-    Rox_MenuBar* bar = resolveMenuBar(menuBar);
-    return bar ? bar->getItemByPath(path) : nullptr;
+    QMenuBar* bar = resolveMenuBar(menuBar);
+    if (auto* hostBar = qobject_cast<Rox_MenuBar*>(bar))
+        return hostBar->getItemByPath(path);
+    return bar ? itemOfPlainBar(bar, path) : nullptr;
+}
+
+// Why `menuBar` and `path` give no item: the bar that is not there, or the deepest menu of the
+// path and the item it lacks.
+QString describeItemMiss(const QString& menuBar, const QString& path) {
+    using Vel_Toolkit::Detail::describeObject;
+    using Vel_Toolkit::Detail::quoted;
+    QString whyNot;
+    QWidget* widget =
+        menuBar.isEmpty() ? nullptr : Vel_Toolkit::Detail::resolveNameToWidget(menuBar, &whyNot);
+    auto* bar = qobject_cast<Rox_MenuBar*>(widget);
+    if (menuBar.isEmpty())
+        return QStringLiteral("no menu bar was named");
+    if (!bar)
+        return widget
+                   ? describeObject(widget) + QStringLiteral(" is not a menu bar")
+                   : QStringLiteral("menu bar ") + quoted(menuBar) + QStringLiteral(": ") + whyNot;
+    const QStringList items = Vel_Toolkit::Detail::menuPathItems(path);
+    QString menu = describeObject(bar);
+    for (int i = 0; i < items.size(); ++i) {
+        QAction* found = bar->getItemByPath(items.mid(0, i + 1).join(kSeparator));
+        if (!found)
+            return QStringLiteral("no item ") + quoted(items.at(i)) + QStringLiteral(" in ") + menu;
+        menu = QStringLiteral("the menu of item ") + quoted(items.mid(0, i + 1).join(kSeparator));
+        if (!found->menu() && i + 1 < items.size())
+            return QStringLiteral("item ") + quoted(items.mid(0, i + 1).join(kSeparator)) +
+                   QStringLiteral(" has no sub-menu");
+    }
+    return QStringLiteral("the menu path is empty");
 }
 
 QString stateText(bool on) {
@@ -86,6 +146,12 @@ QString queryItemState(const QString& menuBar, const QString& path, bool (QActio
     QAction* action = menuBarAction(menuBar, path);
     const QString result = action ? stateText((action->*flag)()) : QString::fromLatin1(errorText);
     Vel_Toolkit::Detail::closePopups();
+    if (action)
+        Vel_Toolkit::Detail::clearFailureReason();
+    else
+        Vel_Toolkit::Detail::fail(flag == &QAction::isEnabled ? "isMenuBarItemEnabled"
+                                                              : "IsMenuBarItemChecked",
+                                  menuBar + kSeparator + path, describeItemMiss(menuBar, path));
     return result;
 }
 
@@ -115,10 +181,17 @@ bool checkEnabledStateOfMenuBarItems(const QString& path, const MenuItemAndState
         bool expected = false;
         items.getItemNameAndStateAt(i, &name, &expected);
         QAction* action = menuBarAction(menuBar, itemPath(menuPath, name));
-        if (!action || action->isEnabled() != expected)
-            return false;
+        if (!action)
+            return Detail::fail("checkEnabledStateOfMenuBarItems", path,
+                                describeItemMiss(menuBar, itemPath(menuPath, name)));
+        if (action->isEnabled() != expected)
+            return Detail::fail("checkEnabledStateOfMenuBarItems", path,
+                                QStringLiteral("item ") + Detail::quoted(name) +
+                                    QString::fromLatin1(expected ? " is disabled, not enabled"
+                                                                 : " is enabled, not disabled"));
     }
     Detail::closePopups();
+    Detail::clearFailureReason();
     return true;
 }
 

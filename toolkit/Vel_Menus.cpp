@@ -1,5 +1,6 @@
 #include "Vel_Menus.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_NameResolution.h"
 #include "Vel_PendingEvents.h"
@@ -68,14 +69,33 @@ QWidget* menuOwner(QWidget* widget) {
 // A context menu opens when the application has handled the right click, which under load can
 // be after the click's settle; so wait, bounded like the menu walk, for a popup that was not
 // the active one before.
-void waitForNewPopup(const QWidget* before) {
+QMenu* waitForNewPopup(const QWidget* before) {
     for (int pass = 0; pass < kPopupWaitPasses; ++pass) {
         QWidget* popup = QApplication::activePopupWidget();
         if (popup && popup != before)
-            return;
+            return qobject_cast<QMenu*>(popup);
         yieldOnce();
         processPendingEvents();
     }
+    return nullptr;
+}
+
+// An item of the context menu that just opened, if `item` is a single node naming one there: the
+// application's other menus, closed, often hold items of the same text.
+Rox_PointOfInterest itemOfOpenedMenu(QMenu* menu, const QString& item) {
+    if (!menu || item.contains(kItemSeparator))
+        return Rox_PointOfInterest();
+    QAction* action = nullptr;
+    for (QAction* candidate : menu->actions()) {
+        if (candidate->isVisible() && Rox_ActionMatching::actionMatchesNode(candidate, item)) {
+            action = candidate;
+            break;
+        }
+    }
+    const QRect geometry = action ? menu->actionGeometry(action) : QRect();
+    if (geometry.isEmpty())
+        return Rox_PointOfInterest();
+    return Rox_PointOfInterest(menu, menu->mapToGlobal(geometry.center()));
 }
 
 // The text as it stands first, as the host's menus were always matched, then as the user reads
@@ -139,9 +159,16 @@ void leaveMenuBarNavigation() {
     }
 }
 
-int closePopupsAndReturn(int code) {
+// The reason is set after the popups are closed: the Escapes that close them are key
+// operations with reasons of their own.
+int closePopupsAndFail(int code, const QStringList& items, const QString& detail) {
     Vel_Toolkit::Detail::closePopups();
+    Vel_Toolkit::Detail::fail("subMenuBarSelect", items.join(kItemSeparator), detail);
     return code;
+}
+
+QString itemText(const QString& item) {
+    return QStringLiteral("item ") + Vel_Toolkit::Detail::quoted(item);
 }
 
 // Index of the last item that names an enabled widget, or -1; `widget` receives that widget.
@@ -162,16 +189,26 @@ int triggerAlongMenus(const QStringList& items, int first, QWidget* start) {
     const int last = items.size() - 1;
     for (int k = first + 1; k <= last; ++k) {
         if (!menu)
-            return closePopupsAndReturn(-3);
+            return closePopupsAndFail(-3, items,
+                                      itemText(items.at(k - 1)) + QStringLiteral(" opens no menu"));
         QPointer<QAction> action = findItemAction(menu, items.at(k));
         if (!action)
-            return closePopupsAndReturn(-3);
+            return closePopupsAndFail(-3, items,
+                                      QStringLiteral("no ") + itemText(items.at(k)) +
+                                          QStringLiteral(" in ") +
+                                          Vel_Toolkit::Detail::describeObject(menu));
         if (!action->isVisible() || !action->isEnabled())
-            return closePopupsAndReturn(-2);
+            return closePopupsAndFail(
+                -2, items,
+                itemText(items.at(k)) + QStringLiteral(" in ") +
+                    Vel_Toolkit::Detail::describeObject(menu) +
+                    QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden"));
         if (k == last) {
             Vel_Toolkit::Detail::closePopups();
             if (!action) // closing the popups let the application delete it
-                return -3;
+                return closePopupsAndFail(-3, items,
+                                          itemText(items.at(k)) +
+                                              QStringLiteral(" was deleted as the popups closed"));
             // The handler may open a modal dialog: it must not run on the task's stack.
             TaskScheduler::instance()->runOutsideTask([action] {
                 if (action)
@@ -185,6 +222,7 @@ int triggerAlongMenus(const QStringList& items, int first, QWidget* start) {
         }
         menu = action ? action->menu() : nullptr;
     }
+    Vel_Toolkit::Detail::clearFailureReason();
     return 0;
 }
 
@@ -218,6 +256,10 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
     QString parent = menuBar;
     QPointer<QWidget> owner = menuOwner(widgetNamedByItem(menuBar));
     bool result = false;
+    Detail::fail("menuBarSelect", menuBar + kItemSeparator + path,
+                 items.isEmpty() ? QStringLiteral("the menu path is empty")
+                                 : QStringLiteral("every menu of the path was open already, so "
+                                                  "nothing was clicked"));
     for (int i = 0; i < items.size(); ++i) {
         const QString& item = items.at(i);
         // What the item is in the menu that shows it, hidden or not: a user cannot choose a
@@ -225,8 +267,12 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
         QPointer<QAction> action =
             owner ? Rox_ActionMatching::findActionByNode(owner->actions(), item) : nullptr;
         if (action && (!action->isVisible() || !action->isEnabled())) {
+            // Said before closing: the application may delete the menu when it closes.
+            const QString why = itemText(item) + QStringLiteral(" in ") +
+                                Detail::describeObject(owner) +
+                                QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden");
             Detail::closePopups();
-            return false;
+            return Detail::fail("menuBarSelect", menuBar + kItemSeparator + path, why);
         }
         if (!isMenuOpen(item)) {
             result = mouseLeftClick(parent + kItemSeparator + item);
@@ -236,27 +282,36 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
         owner = menuOwner(next ? next : widgetNamedByItem(item));
         parent = item;
     }
-    return result;
+    return Detail::reportResult(result, "menuBarSelect", menuBar + kItemSeparator + path,
+                                QStringLiteral("the last click failed"));
 }
 
 int subMenuBarSelect(const QString& path) {
     const QStringList items = Detail::menuPathItems(path);
     if (items.isEmpty())
-        return closePopupsAndReturn(-1);
+        return closePopupsAndFail(-1, items, QStringLiteral("the menu path is empty"));
     QWidget* start = nullptr;
     const int first = lastEnabledWidgetItem(items, start);
     if (first < 0)
-        return closePopupsAndReturn(-1);
-    if (first == items.size() - 1)
+        return closePopupsAndFail(-1, items,
+                                  QStringLiteral("no item of the path names an enabled widget"));
+    if (first == items.size() - 1) {
+        Detail::clearFailureReason();
         return 0;
+    }
     return triggerAlongMenus(items, first, start);
 }
 
 bool contextMenuSelect(const QString& target, const QString& item) {
     const QPointer<QWidget> popupBefore = QApplication::activePopupWidget();
+    QPointer<QMenu> opened;
     if (mouseRightClick(target))
-        waitForNewPopup(popupBefore);
-    return mouseLeftClick(item);
+        opened = waitForNewPopup(popupBefore);
+    const Rox_PointOfInterest inOpened = itemOfOpenedMenu(opened, item);
+    const bool clicked = inOpened.getWidget() ? mouseClick(inOpened, Vel_MouseDevice::LeftButton, 1)
+                                              : mouseLeftClick(item);
+    return Detail::reportResult(clicked, "contextMenuSelect", item,
+                                QStringLiteral("the click failed"));
 }
 
 } // namespace Vel_Toolkit

@@ -47,10 +47,18 @@ Rox_PointOfInterest find(const QString& name, QWidget* start) {
 
 void maximizeAppMainWindow() {
     auto* application = qobject_cast<Rox_Application*>(QCoreApplication::instance());
-    if (!application)
+    if (!application) {
+        Detail::fail("maximizeAppMainWindow",
+                     QStringLiteral("the application is not the host's application class"));
         return;
-    if (QWidget* mainWindow = application->mainWindow())
-        mainWindow->showMaximized();
+    }
+    QWidget* mainWindow = application->mainWindow();
+    if (!mainWindow) {
+        Detail::fail("maximizeAppMainWindow", QStringLiteral("the application has no main window"));
+        return;
+    }
+    mainWindow->showMaximized();
+    Detail::clearFailureReason();
 }
 
 namespace Detail {

@@ -14,9 +14,14 @@ namespace {
 
 // A task's reason remembers the task's name: a finished task's address may be given to a new
 // task, which must not inherit a reason it never earned.
+struct Reason {
+    QString sentence;
+    QString detail; // the sentence without its operation, for a caller that fails because of it
+};
+
 struct TaskReason {
     std::string taskName;
-    QString sentence;
+    Reason reason;
 };
 
 // Tasks run on the GUI thread only, but a worker may clear its own (thread) reason while the
@@ -31,8 +36,8 @@ QHash<const TaskSchedulerTask*, TaskReason>& taskReasons() {
     return table;
 }
 
-QString& threadReason() {
-    thread_local QString reason;
+Reason& threadReason() {
+    thread_local Reason reason;
     return reason;
 }
 
@@ -40,29 +45,34 @@ TaskSchedulerTask* runningTask() {
     return TaskScheduler::instance()->currentTask();
 }
 
-void store(const QString& sentence) {
+void store(const Reason& reason) {
     TaskSchedulerTask* task = runningTask();
     if (!task) {
-        threadReason() = sentence;
+        threadReason() = reason;
         return;
     }
     std::lock_guard<std::mutex> lock(tableMutex());
     // Only failed tasks are listed, so the table stays as small as the tasks that failed last.
-    if (sentence.isEmpty())
+    if (reason.sentence.isEmpty())
         taskReasons().remove(task);
     else
-        taskReasons().insert(task, TaskReason{task->getName(), sentence});
+        taskReasons().insert(task, TaskReason{task->getName(), reason});
 }
 
-QString load() {
+Reason load() {
     TaskSchedulerTask* task = runningTask();
     if (!task)
         return threadReason();
     std::lock_guard<std::mutex> lock(tableMutex());
     const auto found = taskReasons().constFind(task);
     if (found == taskReasons().constEnd() || found->taskName != task->getName())
-        return QString();
-    return found->sentence;
+        return Reason();
+    return found->reason;
+}
+
+void setReason(const QString& sentence, const QString& detail) {
+    qCDebug(velToolkitLog).noquote() << "failed:" << sentence;
+    store(Reason{sentence, detail});
 }
 
 } // namespace
@@ -70,29 +80,58 @@ QString load() {
 namespace Vel_Toolkit {
 
 QString lastFailureReason() {
-    return load();
+    return load().sentence;
 }
 
 namespace Detail {
 
 void setFailureReason(const QString& sentence) {
-    qCDebug(velToolkitLog).noquote() << "failed:" << sentence;
-    store(sentence);
+    setReason(sentence, sentence);
 }
 
 void clearFailureReason() {
-    store(QString());
+    store(Reason());
+}
+
+QString failureDetail() {
+    return load().detail;
 }
 
 bool fail(const char* operation, const QString& name, const QString& detail) {
-    setFailureReason(QString::fromLatin1(operation) + QLatin1Char('(') + quoted(name) +
-                     QLatin1String("): ") + detail);
+    setReason(QString::fromLatin1(operation) + QLatin1Char('(') + quoted(name) +
+                  QLatin1String("): ") + detail,
+              detail);
     return false;
 }
 
 bool fail(const char* operation, const QString& detail) {
-    setFailureReason(QString::fromLatin1(operation) + QLatin1String(": ") + detail);
+    setReason(QString::fromLatin1(operation) + QLatin1String(": ") + detail, detail);
     return false;
+}
+
+bool failBecauseOfLast(const char* operation, const QString& name, const QString& fallback) {
+    const QString detail = failureDetail();
+    return fail(operation, name, detail.isEmpty() ? fallback : detail);
+}
+
+bool failBecauseOfLast(const char* operation, const QString& fallback) {
+    const QString detail = failureDetail();
+    return fail(operation, detail.isEmpty() ? fallback : detail);
+}
+
+bool reportResult(bool ok, const char* operation, const QString& name, const QString& fallback) {
+    if (ok) {
+        clearFailureReason();
+        return true;
+    }
+    return failBecauseOfLast(operation, name, fallback);
+}
+
+QString describeKey(int key) {
+    const unsigned code = static_cast<unsigned>(key);
+    if (code < 0x10000 && QChar(code).isPrint() && !QChar(code).isSpace())
+        return QString(QChar(code));
+    return QStringLiteral("key 0x") + QString::number(code, 16).toUpper();
 }
 
 QString quoted(const QString& text) {

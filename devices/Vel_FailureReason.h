@@ -28,7 +28,23 @@ VEL_EXPORT bool fail(const char* operation, const QString& name, const QString& 
 // `operation: detail` for calls that take no name; returns false.
 VEL_EXPORT bool fail(const char* operation, const QString& detail);
 
+// The last reason's detail: the sentence without its operation and name ("" after success).
+VEL_EXPORT QString failureDetail();
+// Fails `operation` because of the failure just reported by something it called (a device, a
+// look-up): the reason keeps that detail under this operation's name; `fallback` when the
+// callee left none. Returns false.
+VEL_EXPORT bool failBecauseOfLast(const char* operation, const QString& name,
+                                  const QString& fallback);
+VEL_EXPORT bool failBecauseOfLast(const char* operation, const QString& fallback);
+
+// Ends an exported call: clears the reason when `ok`, else fails as failBecauseOfLast does.
+// Returns `ok`.
+VEL_EXPORT bool reportResult(bool ok, const char* operation, const QString& name,
+                             const QString& fallback);
+
 // Pieces of sentences.
+// A key as reasons name it: its character when it has a printable one, else its code in hex.
+VEL_EXPORT QString describeKey(int key);
 // A text in double quotes, as names and items are shown in reasons.
 VEL_EXPORT QString quoted(const QString& text);
 // An object as a reason shows it: its class and its quoted object name, e.g. QLineEdit "Name";
