@@ -16,7 +16,7 @@ else()
   message(FATAL_ERROR "VEL_QT_MAJOR must be 5 or 6, not '${VEL_QT_MAJOR}'")
 endif()
 
-find_package(Qt${VEL_QT_MAJOR} ${VEL_QT_MIN_VERSION} REQUIRED COMPONENTS Core Gui Widgets)
+find_package(Qt${VEL_QT_MAJOR} ${VEL_QT_MIN_VERSION} REQUIRED COMPONENTS Core Gui Widgets Network)
 if(NOT TARGET Qt::Widgets)
   message(FATAL_ERROR "Qt ${VEL_QT_MAJOR} gives no versionless targets (QT_NO_CREATE_VERSIONLESS_TARGETS?)")
 endif()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Usage: run_installed_example.sh BUILD_DIR EXAMPLE_DIR QT_MAJOR QT_SUFFIX
 # The example sees only the installed package, never the source tree or the build tree.
-# With a suffix (the Qt 6 build), every installed path must carry it, so that the Qt 5 and the
-# Qt 6 installation can share one prefix without overwriting each other.
+# With a suffix (the Qt 6 build), every installed path but the Python client's must carry it, so
+# that the Qt 5 and the Qt 6 installation can share one prefix without overwriting each other.
 set -euo pipefail
 build_dir=$1
 example_dir=$2
@@ -13,7 +13,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
 if [ -n "$qt_suffix" ]; then
-  clashing=$(cd "$scratch/prefix" && find . -type f | grep -v -- "$qt_suffix" || true)
+  # The Python client speaks only the protocol: both installations put the same files there.
+  clashing=$(cd "$scratch/prefix" && find . -type f -not -path './lib/python/*' |
+    grep -v -- "$qt_suffix" || true)
   if [ -n "$clashing" ]; then
     echo "installed without the $qt_suffix suffix (would clash with the Qt 5 package):" >&2
     echo "$clashing" >&2
