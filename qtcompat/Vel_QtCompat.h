@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QVariant>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QEnterEvent>
@@ -35,6 +36,9 @@ inline QPoint eventPos(const QDropEvent* event) {
 inline bool isItemExpanded(const QTreeWidget*, const QTreeWidgetItem* item) {
     return item->isExpanded();
 }
+inline bool convertVariant(QVariant& value, int typeId) {
+    return value.convert(QMetaType(typeId));
+}
 #else
 using EnterEvent = QEvent;
 using NativeEventResult = long;
@@ -54,6 +58,9 @@ inline bool isItemExpanded(const QTreeWidget* tree, const QTreeWidgetItem* item)
     QT_WARNING_DISABLE_DEPRECATED
     return tree->isItemExpanded(item);
     QT_WARNING_POP
+}
+inline bool convertVariant(QVariant& value, int typeId) {
+    return value.convert(typeId);
 }
 #endif
 
