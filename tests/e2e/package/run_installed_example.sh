@@ -22,6 +22,12 @@ if [ -n "$qt_suffix" ]; then
     exit 1
   fi
 fi
+# The Python package beside the libraries, importable from there, and the server's library.
+libdir=$(dirname "$(find "$scratch/prefix" -name "libVelToolkit$qt_suffix.so*" -print -quit)")
+test -f "$libdir/libVelAutomation$qt_suffix.so"
+test -f "$libdir/python/pyproject.toml"
+PYTHONPATH="$libdir/python" /usr/bin/python3 -c \
+  'import vel, vel.pytest_plugin; assert vel.Client.mouseLeftClick.__doc__'
 cmake -S "$example_dir" -B "$scratch/build" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/prefix" \
   -DVEL_QT_MAJOR="$qt_major" >/dev/null
 cmake --build "$scratch/build" >/dev/null
