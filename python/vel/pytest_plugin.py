@@ -1,4 +1,4 @@
-"""pytest plugin: `-p vel.pytest_plugin` (or `-p vel` once installed).
+"""pytest plugin: `-p vel.pytest_plugin` (or `addopts = -p vel.pytest_plugin` in an ini file).
 
 Options: --vel-app "PROGRAM ARGS..." (the application, split like a shell line; else $VEL_APP,
 else the ini setting vel_app), --vel-display :N (an existing display instead of a private Xvfb),

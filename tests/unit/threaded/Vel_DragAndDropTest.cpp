@@ -4,6 +4,7 @@
 #include "Vel_ToolkitTestSupport.h"
 
 #include "Vel_DragAndDrop.h"
+#include "Vel_FailureReason.h"
 
 #include "TaskScheduler.h"
 
@@ -108,8 +109,14 @@ TEST_F(DragAndDrop, FromATaskAWorkerDragsWhileTheApplicationRuns) {
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++rounds; });
     heartbeat.start(20);
     bool done = false;
+    QString reasonAfterDrag = "not read";
+    QString reasonOfMiss;
     TaskScheduler::instance()->addTask("drag-from-task", [&] {
         Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(5, -3), false);
+        reasonAfterDrag = Vel_Toolkit::lastFailureReason();
+        // The worker's reason is the task's.
+        Vel_Toolkit::dragAndDrop("Win.Nothing", "Win.Target", QPoint(), false);
+        reasonOfMiss = Vel_Toolkit::lastFailureReason();
         done = true;
     });
     QElapsedTimer clock;
@@ -120,6 +127,29 @@ TEST_F(DragAndDrop, FromATaskAWorkerDragsWhileTheApplicationRuns) {
     EXPECT_EQ(session.records(), plainDrag(start, end));
     // The drag takes about two seconds of pauses: the timer ran through them.
     EXPECT_GT(rounds, 40);
+    EXPECT_TRUE(reasonAfterDrag.isEmpty()) << reasonAfterDrag.toStdString();
+    EXPECT_NE(reasonOfMiss.indexOf("the source"), -1) << reasonOfMiss.toStdString();
+}
+
+// The drop point off the destination: Escape cancels the drag before the button goes up.
+TEST_F(DragAndDrop, ADropOffItsDestinationIsCancelledWithEscapeBeforeTheRelease) {
+    const QPoint start = centreOf(source);
+    const QPoint off = centreOf(target) + QPoint(0, 80); // below the target, still on the window
+    Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(0, 80), false);
+    std::vector<INPUT> expected = plainDrag(start, off);
+    expected.insert(expected.end() - 1, {vel_down(0x1B), vel_up(0x1B)});
+    EXPECT_EQ(session.records(), expected);
+}
+
+TEST_F(DragAndDrop, NoDragStartsWhereTheSourceIsCovered) {
+    session.backend().simulateCoveredByForeignWindow(true);
+    Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(), false);
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_moveTo(centreOf(source))}))
+        << "the move to the start, no press, no release";
+    session.clear();
+    // The point form is not checked.
+    Vel_Toolkit::dragAndDrop(centreOf(source), centreOf(target), false);
+    EXPECT_EQ(session.records(), plainDrag(centreOf(source), centreOf(target)));
 }
 
 TEST_F(DragAndDrop, ANameThatFindsNoVisibleWidgetSendsNothing) {
