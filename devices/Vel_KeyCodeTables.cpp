@@ -62,24 +62,32 @@ VirtualKeyEntry lookupIn(const KeyTable& table, int key) {
     return hit == table.end() ? VirtualKeyEntry{} : hit->second;
 }
 
+// Built whole on first use; a function-local static is initialised once, and other threads
+// wait for it, so the tables are never read half filled.
+struct KeyTables {
+    KeyTable keys;
+    KeyTable keypadKeys;
+    KeyTables() {
+        addSpecialKeys(keys);
+        addCharacters(keys);
+        addKeypadKeys(keypadKeys);
+    }
+};
+
+const KeyTables& keyTables() {
+    static const KeyTables tables;
+    return tables;
+}
+
 } // namespace
 
 VirtualKeyEntry lookupVirtualKey(int key, bool keypad) {
-    static KeyTable keyTable;
-    static KeyTable keypadKeyTable;
-    static bool filled = false;
-    if (!filled) {
-        addSpecialKeys(keyTable);
-        addCharacters(keyTable);
-        addKeypadKeys(keypadKeyTable);
-        filled = true;
-    }
-
+    const KeyTables& tables = keyTables();
     if (keypad)
-        return lookupIn(keypadKeyTable, key);
+        return lookupIn(tables.keypadKeys, key);
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
         return {static_cast<std::uint16_t>(key), false};
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
         return {static_cast<std::uint16_t>(0x70 + (key - Qt::Key_F1)), false};
-    return lookupIn(keyTable, key);
+    return lookupIn(tables.keys, key);
 }

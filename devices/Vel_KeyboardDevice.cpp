@@ -1,13 +1,12 @@
 // Keyboard device: one record per SendInput call, Shift around shifted characters only.
 #include "Vel_KeyboardDevice.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_InputRecords.h"
 #include "Vel_KeyCodeTables.h"
+#include "Vel_PendingEvents.h"
 
 #include <Bim_Assert.h>
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace {
 
@@ -18,15 +17,23 @@ bool isExtended(const VirtualKeyEntry& entry, Qt::Key key, bool keypad) {
     return entry.virtualKey == kReturn && (key == Qt::Key_Enter || keypad);
 }
 
-void processPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 bool isAsciiLowerCase(QChar ch) {
     return ch.unicode() >= 'a' && ch.unicode() <= 'z';
 }
 
+QString hex(unsigned value) {
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
+}
+
+// "the input service refused the key-down record of virtual key 0x41"
+QString refusedRecord(const QString& kind, const QString& ofWhat) {
+    return QStringLiteral("the input service refused the ") + kind + QStringLiteral(" record of ") +
+           ofWhat;
+}
+
 } // namespace
+
+using Vel_Devices::processPendingEvents;
 
 Vel_KeyboardDevice& Vel_KeyboardDevice::keyboard() {
     static Vel_KeyboardDevice device;
@@ -43,6 +50,9 @@ bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned l
     record.ki.dwExtraInfo = 0;
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) == 1)
         return true;
+    Vel_Toolkit::Detail::fail(
+        "SendInput", refusedRecord(QString::fromLatin1((flags & 2) ? "key-up" : "key-down"),
+                                   QStringLiteral("virtual key ") + hex(virtualKey)));
     Bim_Assert::handleFailedAssert(
         "0 && \"vel_keyboarddevice::sendKeyboardInput - Failed to send key input!\"",
         "Vel_KeyboardDevice", 220);
@@ -56,10 +66,26 @@ bool Vel_KeyboardDevice::sendUnicodeInput(unsigned short codeUnit, bool keyUp) {
     record.ki.wScan = codeUnit;
     record.ki.dwFlags = Vel_Platform::VEL_KEYEVENTF_UNICODE |
                         (keyUp ? std::uint32_t{Vel_Platform::VEL_KEYEVENTF_KEYUP} : 0u);
-    return Vel_Platform::SendInput(1, &record, sizeof(record)) != 0;
+    if (Vel_Platform::SendInput(1, &record, sizeof(record)) != 0)
+        return true;
+    return Vel_Toolkit::Detail::fail(
+        "SendInput",
+        refusedRecord(QString::fromLatin1(keyUp ? "Unicode key-up" : "Unicode key-down"),
+                      QStringLiteral("U+") +
+                          QString::number(codeUnit, 16).toUpper().rightJustified(4, '0')));
 }
 
 bool Vel_KeyboardDevice::press(Qt::Key key, bool keypad, bool /*capsLockToggled*/) {
+    if (sendPress(key, keypad)) {
+        Vel_Toolkit::Detail::clearFailureReason();
+        return true;
+    }
+    return Vel_Toolkit::Detail::failBecauseOfLast("Vel_KeyboardDevice::press",
+                                                  Vel_Toolkit::Detail::describeKey(key),
+                                                  QStringLiteral("the key-down was refused"));
+}
+
+bool Vel_KeyboardDevice::sendPress(Qt::Key key, bool keypad) {
     const VirtualKeyEntry entry = lookupVirtualKey(key, keypad);
     if (entry.virtualKey == 0)
         return sendUnicodeInput(static_cast<unsigned short>(key & 0xFFFF), false);
@@ -72,6 +98,16 @@ bool Vel_KeyboardDevice::press(Qt::Key key, bool keypad, bool /*capsLockToggled*
 }
 
 bool Vel_KeyboardDevice::release(Qt::Key key, bool keypad, bool /*capsLockToggled*/) {
+    if (sendRelease(key, keypad)) {
+        Vel_Toolkit::Detail::clearFailureReason();
+        return true;
+    }
+    return Vel_Toolkit::Detail::failBecauseOfLast("Vel_KeyboardDevice::release",
+                                                  Vel_Toolkit::Detail::describeKey(key),
+                                                  QStringLiteral("the key-up was refused"));
+}
+
+bool Vel_KeyboardDevice::sendRelease(Qt::Key key, bool keypad) {
     const VirtualKeyEntry entry = lookupVirtualKey(key, keypad);
     if (entry.virtualKey == 0)
         return sendUnicodeInput(static_cast<unsigned short>(key & 0xFFFF), true);
@@ -79,11 +115,12 @@ bool Vel_KeyboardDevice::release(Qt::Key key, bool keypad, bool /*capsLockToggle
 }
 
 bool Vel_KeyboardDevice::tapCapsLock() {
-    return press(Qt::Key_CapsLock, false, false) && release(Qt::Key_CapsLock, false, false);
+    return sendPress(Qt::Key_CapsLock, false) && sendRelease(Qt::Key_CapsLock, false);
 }
 
 bool Vel_KeyboardDevice::type(const QString& text, bool keypad, boost::function<void()> callback) {
     bool ok = true;
+    int failedAt = -1;
     for (int i = 0; i < text.length(); ++i) {
         QChar ch = text.at(i);
         const bool sentSomething = ok;
@@ -100,18 +137,28 @@ bool Vel_KeyboardDevice::type(const QString& text, bool keypad, boost::function<
         }
         const Qt::Key key = static_cast<Qt::Key>(ch.unicode());
         if (ok)
-            ok = press(key, keypad, capsLockToggled);
+            ok = sendPress(key, keypad);
         processPendingEvents();
         if (ok)
-            ok = release(key, keypad, capsLockToggled);
+            ok = sendRelease(key, keypad);
         processPendingEvents();
         if (capsLockToggled) {
             if (ok)
                 ok = tapCapsLock();
             processPendingEvents();
         }
+        if (!ok && failedAt < 0)
+            failedAt = i;
         if (sentSomething && callback)
             callback();
     }
-    return ok;
+    if (ok) {
+        Vel_Toolkit::Detail::clearFailureReason();
+        return true;
+    }
+    return Vel_Toolkit::Detail::fail(
+        "Vel_KeyboardDevice::type", text,
+        Vel_Toolkit::Detail::failureDetail() + QStringLiteral(", at character ") +
+            QString::number(failedAt + 1) + QStringLiteral(" of ") +
+            QString::number(text.length()) + QStringLiteral("; nothing after it was sent"));
 }

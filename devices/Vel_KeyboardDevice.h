@@ -26,5 +26,8 @@ private:
     Vel_KeyboardDevice() = default;
     static bool sendKeyboardInput(unsigned short virtualKey, unsigned long flags);
     static bool sendUnicodeInput(unsigned short codeUnit, bool keyUp);
+    // press and release without touching the failure reason: type() gives its own.
+    static bool sendPress(Qt::Key key, bool keypad);
+    static bool sendRelease(Qt::Key key, bool keypad);
     bool tapCapsLock();
 };

@@ -1,7 +1,9 @@
 // Mouse device: one record per SendInput call; walks pace themselves through the caller's callable.
 #include "Vel_MouseDevice.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_InputRecords.h"
+#include "Vel_PendingEvents.h"
 
 #include <Bim_Assert.h>
 
@@ -92,15 +94,40 @@ long long stepCount(const QPoint& from, const QPoint& to) {
     return static_cast<long long>(std::max(stepsX, stepsY));
 }
 
+const char* buttonName(Vel_MouseDevice::MouseButton button) {
+    switch (button) {
+    case Vel_MouseDevice::LeftButton:
+        return "left";
+    case Vel_MouseDevice::MiddleButton:
+        return "middle";
+    case Vel_MouseDevice::RightButton:
+        return "right";
+    }
+    return "no";
+}
+
+bool failButton(const char* operation, Vel_MouseDevice::MouseButton button, bool invalid,
+                bool down) {
+    const QString name = QString::number(static_cast<int>(button));
+    if (invalid)
+        return Vel_Toolkit::Detail::fail(
+            operation, name,
+            QStringLiteral("not a mouse button (1 left, 2 middle, 3 right); nothing was sent"));
+    return Vel_Toolkit::Detail::fail(
+        operation, name,
+        QStringLiteral("the input service refused the ") + QString::fromLatin1(buttonName(button)) +
+            QString::fromLatin1(down ? "-button-down" : "-button-up") + QStringLiteral(" record"));
+}
+
+QString pointText(const QPoint& point) {
+    return QStringLiteral("(") + QString::number(point.x()) + QStringLiteral(", ") +
+           QString::number(point.y()) + QStringLiteral(")");
+}
+
 struct CallableReleaser {
     boost::function<void()>& callable;
     ~CallableReleaser() { callable.clear(); }
 };
-
-void processPendingEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 } // namespace
 
@@ -127,13 +154,15 @@ bool Vel_MouseDevice::press(MouseButton button) {
         Bim_Assert::handleFailedAssert(
             "0 && \"Vel_MouseDevice::press - Did not pass a valid mouse button to press!\"",
             kReportFile, kPressInvalidButtonLine);
-        return false;
+        return failButton("Vel_MouseDevice::press", button, true, true);
     }
-    if (sendMouseInput(0, 0, flag))
+    if (sendMouseInput(0, 0, flag)) {
+        Vel_Toolkit::Detail::clearFailureReason();
         return true;
+    }
     Bim_Assert::handleFailedAssert("0 && \"Vel_MouseDevice::press - Failed to send mouse input!\"",
                                    kReportFile, kPressSendFailedLine);
-    return false;
+    return failButton("Vel_MouseDevice::press", button, false, true);
 }
 
 bool Vel_MouseDevice::release(MouseButton button) {
@@ -142,14 +171,16 @@ bool Vel_MouseDevice::release(MouseButton button) {
         Bim_Assert::handleFailedAssert(
             "0 && \"Vel_MouseDevice::release - Did not pass a valid mouse button to release!\"",
             kReportFile, kReleaseInvalidButtonLine);
-        return false;
+        return failButton("Vel_MouseDevice::release", button, true, false);
     }
-    if (sendMouseInput(0, 0, flag))
+    if (sendMouseInput(0, 0, flag)) {
+        Vel_Toolkit::Detail::clearFailureReason();
         return true;
+    }
     Bim_Assert::handleFailedAssert(
         "0 && \"Vel_MouseDevice::release - Failed to send mouse input!\"", kReportFile,
         kReleaseSendFailedLine);
-    return false;
+    return failButton("Vel_MouseDevice::release", button, false, false);
 }
 
 QPoint Vel_MouseDevice::normalizeScreenCoordinates(const QPoint& point) {
@@ -161,11 +192,16 @@ QPoint Vel_MouseDevice::normalizeScreenCoordinates(const QPoint& point) {
 
 bool Vel_MouseDevice::move(const QPoint& point) {
     const QPoint absolute = normalizeScreenCoordinates(point);
-    if (sendMouseInput(absolute.x(), absolute.y(), kAbsoluteMoveFlags))
+    if (sendMouseInput(absolute.x(), absolute.y(), kAbsoluteMoveFlags)) {
+        Vel_Toolkit::Detail::clearFailureReason();
         return true;
+    }
     Bim_Assert::handleFailedAssert("0 && \"Vel_MouseDevice::move - Failed to send mouse input!\"",
                                    kReportFile, kMoveSendFailedLine);
-    return false;
+    return Vel_Toolkit::Detail::fail("Vel_MouseDevice::move", pointText(point),
+                                     QStringLiteral("the input service refused the absolute "
+                                                    "move record to pixel ") +
+                                         pointText(point));
 }
 
 bool Vel_MouseDevice::walk(const QPoint& from, const QPoint& to,
@@ -182,11 +218,16 @@ bool Vel_MouseDevice::walk(const QPoint& from, const QPoint& to,
                          advanceAxis(current.y(), to.y(), stepY));
         const bool moved = mouse().move(current);
         if (processEvents)
-            processPendingEvents();
+            Vel_Devices::processPendingEvents();
         if (stepCallback)
             stepCallback();
         if (!moved)
-            return false;
+            return Vel_Toolkit::Detail::fail(
+                "Vel_MouseDevice::walk", pointText(from) + QStringLiteral(" to ") + pointText(to),
+                QStringLiteral("step ") + QString::number(i + 1) + QStringLiteral(" of ") +
+                    QString::number(steps) + QStringLiteral(": ") +
+                    Vel_Toolkit::Detail::failureDetail());
     }
+    Vel_Toolkit::Detail::clearFailureReason();
     return true;
 }

@@ -3,9 +3,18 @@
 
 #include "Vel_InputRecords.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Vel_Platform {
+
+// A native top-level window of the display: its X window id (Windows: the HWND's value).
+using NativeWindow = std::uint64_t;
+// No window there.
+constexpr NativeWindow kNoWindow = 0;
+// The backend cannot tell; callers then rely on the application's own view of its windows.
+constexpr NativeWindow kUnknownWindow = ~NativeWindow(0);
 
 class VEL_PLATFORM_EXPORT Vel_InputBackend {
 public:
@@ -13,6 +22,18 @@ public:
     // Injects one record; true when the system accepted it.
     virtual bool inject(const INPUT& record) = 0;
     virtual int systemMetric(int index) = 0;
+
+    // Where input would go, so that it is sent only where it is meant to land. Both answer
+    // kUnknownWindow unless a backend knows better.
+    //
+    // The top-level window that a press at (x, y), in screen pixels, would reach: the topmost
+    // viewable one there, passing over the windows in `lookThrough` and those that take no
+    // input; under a reparenting window manager, the application's window inside the frame.
+    virtual NativeWindow topLevelWindowAt(int x, int y,
+                                          const std::vector<NativeWindow>& lookThrough);
+    // The top-level window that holds the keyboard focus (where the focus follows the pointer,
+    // the one under the pointer); kNoWindow when none does.
+    virtual NativeWindow keyboardFocusWindow();
 };
 
 // Replaces the backend (null: back to the default choice on next use). Thread-safe.

@@ -10,6 +10,14 @@ namespace Vel_Platform {
 
 Vel_InputBackend::~Vel_InputBackend() = default;
 
+NativeWindow Vel_InputBackend::topLevelWindowAt(int, int, const std::vector<NativeWindow>&) {
+    return kUnknownWindow;
+}
+
+NativeWindow Vel_InputBackend::keyboardFocusWindow() {
+    return kUnknownWindow;
+}
+
 namespace {
 
 struct BackendSlot {

@@ -67,4 +67,24 @@ void Vel_RecordingBackend::setObserver(Observer observer) {
     observer_ = std::move(observer);
 }
 
+NativeWindow Vel_RecordingBackend::topLevelWindowAt(int, int, const std::vector<NativeWindow>&) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return covered_ ? kForeignWindow : kUnknownWindow;
+}
+
+NativeWindow Vel_RecordingBackend::keyboardFocusWindow() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return focusElsewhere_ ? kForeignWindow : kUnknownWindow;
+}
+
+void Vel_RecordingBackend::simulateCoveredByForeignWindow(bool covered) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    covered_ = covered;
+}
+
+void Vel_RecordingBackend::simulateFocusInForeignWindow(bool elsewhere) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    focusElsewhere_ = elsewhere;
+}
+
 } // namespace Vel_Platform

@@ -29,6 +29,15 @@ public:
     // Called after every record with whether it was accepted (from the injecting thread).
     void setObserver(Observer observer);
 
+    // Window queries answer "cannot tell" (so the application's own view decides) unless a
+    // test makes another application's window cover every point, or hold the keyboard focus.
+    static constexpr NativeWindow kForeignWindow = 0xF0F0F0F0;
+    NativeWindow topLevelWindowAt(int x, int y,
+                                  const std::vector<NativeWindow>& lookThrough) override;
+    NativeWindow keyboardFocusWindow() override;
+    void simulateCoveredByForeignWindow(bool covered);
+    void simulateFocusInForeignWindow(bool elsewhere);
+
 private:
     mutable std::mutex mutex_;
     std::vector<INPUT> records_;
@@ -38,6 +47,8 @@ private:
     int refuseAt_ = 0;
     bool refuseAll_ = false;
     Observer observer_;
+    bool covered_ = false;
+    bool focusElsewhere_ = false;
 };
 
 } // namespace Vel_Platform

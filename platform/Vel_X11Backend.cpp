@@ -83,8 +83,6 @@ constexpr unsigned kAdjustableMods =
 constexpr int kKeycodeCount = 256;
 // Spare keycodes carry the character on both levels of one group.
 constexpr int kScratchWidth = 2;
-// Own keymap changes waiting for their notification; more means they were lost.
-constexpr size_t kMaxOwnMapChanges = 64;
 constexpr int kFirstButton = 1;
 constexpr int kButtonCount = 5;
 // The at-exit restorer gives up on a backend whose lock stays taken (a call that never ends).
@@ -188,6 +186,7 @@ Vel_X11Backend::Vel_X11Backend(Display* display, int xkbEventBase)
     repeatInitiallyOn_ = vel_autoRepeatKeys(display_);
     keymap_->read(display_);
     reconcileScratchKeys();
+    writeRecord();
 }
 
 Vel_X11Backend::~Vel_X11Backend() {
@@ -333,16 +332,12 @@ void Vel_X11Backend::readEvents() {
             effectiveMods_ = xkbEvent.state.mods;
             group_ = xkbEvent.state.group;
             break;
-        case XkbMapNotify: {
-            auto own = xkbEvent.map.num_key_syms == 1
-                           ? ownMapChanges_.find(xkbEvent.map.first_key_sym)
-                           : ownMapChanges_.end();
-            if (own != ownMapChanges_.end())
-                ownMapChanges_.erase(own);
-            else
+        case XkbMapNotify:
+            // One binding of ours makes several notifications of that one key.
+            if (xkbEvent.map.num_key_syms != 1 ||
+                ownMapChanges_.count(static_cast<unsigned char>(xkbEvent.map.first_key_sym)) == 0)
                 stale = true;
             break;
-        }
         case XkbNewKeyboardNotify:
             stale = true;
             break;
@@ -350,12 +345,13 @@ void Vel_X11Backend::readEvents() {
             break;
         }
     }
+    // Our changes were synced before this: all their notifications have been read.
+    ownMapChanges_.clear();
     if (stale)
         reloadKeymap();
 }
 
 void Vel_X11Backend::reloadKeymap() {
-    ownMapChanges_.clear();
     if (!keymap_->read(display_))
         return;
     reconcileScratchKeys();
@@ -431,8 +427,6 @@ unsigned char Vel_X11Backend::bindScratchKey(unsigned long keysym) {
     // case. Shift does not change what a Unicode record gives.
     KeySym syms[kScratchWidth] = {keysym, keysym};
     XChangeKeyboardMapping(display_, victim->keycode, kScratchWidth, syms, 1);
-    if (ownMapChanges_.size() >= kMaxOwnMapChanges)
-        ownMapChanges_.clear();
     ownMapChanges_.insert(victim->keycode);
     reassertState();
     XSync(display_, False);

@@ -40,6 +40,11 @@ public:
     // False once the X server has gone away; every injection then fails at once.
     bool connected() const { return !dead_.load(); }
 
+    // Window queries, on this backend's connection (Vel_X11WindowQuery.cpp).
+    NativeWindow topLevelWindowAt(int x, int y,
+                                  const std::vector<NativeWindow>& lookThrough) override;
+    NativeWindow keyboardFocusWindow() override;
+
     // X keysym that a virtual key stands for on a US keyboard without Shift; 0 when none.
     static unsigned long keysymForVirtualKey(std::uint16_t virtualKey, bool extended);
     // X keysym of a UTF-16 code unit sent as a Unicode record.
@@ -109,8 +114,9 @@ private:
     unsigned lockedMods_ = 0;
     unsigned effectiveMods_ = 0;
     int group_ = 0;
-    // Keymap changes of our own still to be told from others' in the notifications.
-    std::multiset<unsigned char> ownMapChanges_;
+    // Keys whose mapping we changed since the notifications were last read, to tell our own
+    // keymap changes from others'.
+    std::set<unsigned char> ownMapChanges_;
 
     // What our records mean on a US keyboard.
     int usShiftDown_ = 0;

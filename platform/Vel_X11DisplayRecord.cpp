@@ -191,10 +191,6 @@ Vel_X11DisplayRecord::Vel_X11DisplayRecord(Display* display) : display_(display)
 }
 
 void Vel_X11DisplayRecord::write(const Vel_DisplayChanges& changes) {
-    if (changes.bindings.empty() && changes.repeatOff.empty()) {
-        remove();
-        return;
-    }
     const std::string text = encode(changes, static_cast<long>(getpid()), hostName());
     XChangeProperty(display_, DefaultRootWindow(display_), atom_, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text.data()),

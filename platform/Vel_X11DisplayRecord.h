@@ -26,7 +26,8 @@ public:
     static void cleanUpAfterGoneProcesses(Display* display);
 
     explicit Vel_X11DisplayRecord(Display* display);
-    // Replaces the record (no round trip); an empty change set removes it.
+    // Writes the record anew (no round trip). Written while the backend is open even with no
+    // change, so that keys and buttons left down by a killed process are released too.
     void write(const Vel_DisplayChanges& changes);
     void remove();
 

@@ -1,5 +1,6 @@
 #include "Vel_Accelerators.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_Settle.h"
 
@@ -53,7 +54,8 @@ bool typeWithModifiers(const QString& text, Qt::KeyboardModifiers modifiers, boo
         result = releaseModifiers(modifiers, result);
         Detail::settle();
     }
-    return result;
+    return Detail::reportResult(result, "typeWithModifiers", text,
+                                QStringLiteral("a key was refused"));
 }
 
 bool keyAccel(const QString& accelerator) {
@@ -66,7 +68,9 @@ bool keyAccel(const QString& accelerator) {
             modifiers |= entry.modifier;
         }
     }
-    return typeWithModifiers(rest, modifiers, false);
+    const bool typed = typeWithModifiers(rest, modifiers, false);
+    return Detail::reportResult(typed, "keyAccel", accelerator,
+                                QStringLiteral("a key was refused"));
 }
 
 } // namespace Vel_Toolkit

@@ -28,5 +28,10 @@ QString automationTaskName() {
     return name;
 }
 
+std::string taskNameBytes(const QString& name) {
+    const QByteArray bytes = name.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 } // namespace Detail
 } // namespace Vel_Toolkit

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace Vel_Toolkit {
 namespace Detail {
 
@@ -21,6 +23,10 @@ bool readBool(BoolConnection& connection);
 
 // The name published under "AutomationTaskName"; empty when nothing is published.
 QString automationTaskName();
+
+// The narrow text a task name is looked up by: UTF-8, the one conversion every look-up uses,
+// so that a name outside Latin-1 is found as it was given.
+std::string taskNameBytes(const QString& name);
 
 } // namespace Detail
 } // namespace Vel_Toolkit

@@ -1,6 +1,7 @@
 #include "Vel_DataModelWait.h"
 
 #include "Vel_Connections.h"
+#include "Vel_FailureReason.h"
 #include "Vel_Scheduling.h"
 
 #include "Mv_Messages.h"
@@ -26,7 +27,7 @@ TaskSchedulerTask* automationTaskIfCurrent(const QString& automationName) {
     TaskSchedulerTask* current = TaskScheduler::instance()->currentTask();
     if (!current || automationName.isEmpty())
         return nullptr;
-    if (current->getName() != automationName.toLatin1().constData())
+    if (current->getName() != Vel_Toolkit::Detail::taskNameBytes(automationName))
         return nullptr;
     return current;
 }
@@ -49,15 +50,19 @@ namespace Vel_Toolkit {
 void waitForDMConnection(Rox_TreeWidgetItem* item) {
     if (!item) {
         qDebug("Rox_TreeWidgetItem not valid");
+        Detail::fail("waitForDMConnection", QStringLiteral("no tree item was given"));
         return;
     }
     const QString name = loadingConnectionName(*item);
     BoolConnection loading;
     connectByName(loading, name);
-    if (!loading.isConnectedToModel())
+    if (!loading.isConnectedToModel()) {
         qDebug("Tree does not have Loading connection");
-    else
-        waitForValue(name, false);
+        Detail::fail("waitForDMConnection", name, QStringLiteral("no model answers that name"));
+        return;
+    }
+    Detail::clearFailureReason();
+    waitForValue(name, false);
 }
 
 namespace Detail {

@@ -1,5 +1,6 @@
 #include "Vel_DragAndDrop.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
 #include "Vel_MouseDevice.h"
 #include "Vel_Scheduling.h"
@@ -67,17 +68,26 @@ void dragAndDrop(const QPoint& from, const QPoint& to, bool smoothly) {
 void dragAndDrop(const QString& name, const QString& destinationName, const QPoint& offset,
                  bool smoothly) {
     const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr);
+    const QString sourceMiss = Detail::failureDetail();
     const Rox_PointOfInterest destination = Detail::findOnGuiThread(destinationName, nullptr);
-    if (!source.getWidget() || !destination.getWidget())
+    if (!source.getWidget() || !destination.getWidget()) {
+        Detail::fail("dragAndDrop", name,
+                     source.getWidget()
+                         ? QStringLiteral("the destination ") + Detail::quoted(destinationName) +
+                               QStringLiteral(": ") + Detail::failureDetail()
+                         : QStringLiteral("the source: ") + sourceMiss);
         return;
+    }
     dragAndDrop(source.getScreenCoordinates(), destination.getScreenCoordinates() + offset,
                 smoothly);
 }
 
 void dragAndDrop(const QString& name, const QPoint& offset, bool smoothly) {
     const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr);
-    if (!source.getWidget())
+    if (!source.getWidget()) {
+        Detail::failBecauseOfLast("dragAndDrop", name, QStringLiteral("the source was not found"));
         return;
+    }
     const QPoint start = source.getScreenCoordinates();
     dragAndDrop(start, start + offset, smoothly);
 }

@@ -1,5 +1,6 @@
 #include "Vel_GuiThread.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_WidgetAddressing.h"
 
 #include <QCoreApplication>
@@ -138,7 +139,13 @@ void runOnGuiThread(const std::function<void()>& work) {
 
 Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start) {
     Rox_PointOfInterest found;
-    runOnGuiThread([&] { found = find(name, start); });
+    QString whyNot;
+    // The reason is the caller's, not that of whatever task the GUI thread is running.
+    runOnGuiThread([&] { found = findTarget(name, start, &whyNot); });
+    if (found.getWidget())
+        clearFailureReason();
+    else
+        fail("find", name, whyNot);
     return found;
 }
 

@@ -1,5 +1,6 @@
 // Splitting hierarchy names node by node.
 #include "Vel_HierarchyNames.h"
+#include "Vel_FailureReason.h"
 
 #include <QChar>
 #include <QRegExp>
@@ -34,9 +35,10 @@ bool holdsEmptyHierarchyNode(const QString& name) {
 
 bool parseHierarchyNode(const QString& name, QString& node, QString& remainingName) {
     if (name.isEmpty())
-        return false;
+        return Detail::fail("parseHierarchyNode", name, QStringLiteral("the name is empty"));
     node = firstHierarchyNode(name);
     remainingName = remainingHierarchyName(name);
+    Detail::clearFailureReason();
     return true;
 }
 

@@ -1,32 +1,35 @@
 #include "Vel_KeyOperations.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_KeyboardDevice.h"
+#include "Vel_PendingEvents.h"
 #include "Vel_Settle.h"
-
-#include <QCoreApplication>
 
 namespace Vel_Toolkit {
 
 bool keyPress(Qt::Key key, bool keypad) {
     const bool pressed = Vel_KeyboardDevice::keyboard().press(key, keypad, false);
     Detail::settle();
-    return pressed;
+    return Detail::reportResult(pressed, "keyPress", Detail::describeKey(key),
+                                QStringLiteral("the key-down was refused"));
 }
 
 bool keyRelease(Qt::Key key, bool keypad) {
     const bool released = Vel_KeyboardDevice::keyboard().release(key, keypad, false);
     Detail::settle();
-    return released;
+    return Detail::reportResult(released, "keyRelease", Detail::describeKey(key),
+                                QStringLiteral("the key-up was refused"));
 }
 
 bool keyPressAndRelease(Qt::Key key, bool keypad) {
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
     const bool pressed = keyboard.press(key, keypad, false);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Vel_Devices::processPendingEvents();
     const bool released = pressed && keyboard.release(key, keypad, false);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Vel_Devices::processPendingEvents();
     Detail::settle();
-    return pressed && released;
+    return Detail::reportResult(pressed && released, "keyPressAndRelease", Detail::describeKey(key),
+                                QStringLiteral("a key was refused"));
 }
 
 bool keyDelete(int count) {
@@ -39,11 +42,13 @@ bool keyDelete(int count) {
         }
         Detail::settle();
     }
-    return allSent;
+    return Detail::reportResult(allSent, "keyDelete", QString::number(count),
+                                QStringLiteral("a Delete key was refused"));
 }
 
 bool keyType(const QString& text, bool keypad) {
-    return Vel_KeyboardDevice::keyboard().type(text, keypad, &Detail::settle);
+    const bool typed = Vel_KeyboardDevice::keyboard().type(text, keypad, &Detail::settle);
+    return Detail::reportResult(typed, "keyType", text, QStringLiteral("a key was refused"));
 }
 
 } // namespace Vel_Toolkit

@@ -1,12 +1,13 @@
 #include "Vel_MenuItemState.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
+#include "Vel_PendingEvents.h"
 
 #include "Rox_MenuBar.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <utility>
@@ -42,10 +43,15 @@ long MenuItemAndStateList::getSize() const {
 
 bool MenuItemAndStateList::getItemNameAndStateAt(long index, QString* name, bool* state) const {
     if (index < 0 || index >= getSize() || !name || !state)
-        return false;
+        return Detail::fail("MenuItemAndStateList::getItemNameAndStateAt", QString::number(index),
+                            (!name || !state)
+                                ? QStringLiteral("an out-parameter is null")
+                                : QStringLiteral("the list holds ") + QString::number(getSize()) +
+                                      QStringLiteral(" pairs"));
     const std::pair<QString, bool>& entry = pairs_->entries[static_cast<size_t>(index)];
     *name = entry.first;
     *state = entry.second;
+    Detail::clearFailureReason();
     return true;
 }
 
@@ -71,6 +77,35 @@ QAction* menuBarAction(const QString& menuBar, const QString& path) {
     return bar ? bar->getItemByPath(path) : nullptr;
 }
 
+// Why `menuBar` and `path` give no item: the bar that is not there, or the deepest menu of the
+// path and the item it lacks.
+QString describeItemMiss(const QString& menuBar, const QString& path) {
+    using Vel_Toolkit::Detail::describeObject;
+    using Vel_Toolkit::Detail::quoted;
+    QString whyNot;
+    QWidget* widget =
+        menuBar.isEmpty() ? nullptr : Vel_Toolkit::Detail::resolveNameToWidget(menuBar, &whyNot);
+    auto* bar = qobject_cast<Rox_MenuBar*>(widget);
+    if (menuBar.isEmpty())
+        return QStringLiteral("no menu bar was named");
+    if (!bar)
+        return widget
+                   ? describeObject(widget) + QStringLiteral(" is not a menu bar")
+                   : QStringLiteral("menu bar ") + quoted(menuBar) + QStringLiteral(": ") + whyNot;
+    const QStringList items = Vel_Toolkit::Detail::menuPathItems(path);
+    QString menu = describeObject(bar);
+    for (int i = 0; i < items.size(); ++i) {
+        QAction* found = bar->getItemByPath(items.mid(0, i + 1).join(kSeparator));
+        if (!found)
+            return QStringLiteral("no item ") + quoted(items.at(i)) + QStringLiteral(" in ") + menu;
+        menu = QStringLiteral("the menu of item ") + quoted(items.mid(0, i + 1).join(kSeparator));
+        if (!found->menu() && i + 1 < items.size())
+            return QStringLiteral("item ") + quoted(items.mid(0, i + 1).join(kSeparator)) +
+                   QStringLiteral(" has no sub-menu");
+    }
+    return QStringLiteral("the menu path is empty");
+}
+
 QString stateText(bool on) {
     return on ? QStringLiteral("True") : QStringLiteral("False");
 }
@@ -82,10 +117,16 @@ QString queryItemState(const QString& menuBar, const QString& path, bool (QActio
     if (!parents.isEmpty())
         parents.removeLast();
     Vel_Toolkit::menuBarSelect(menuBar, parents.join(kSeparator));
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Vel_Devices::processPendingEvents();
     QAction* action = menuBarAction(menuBar, path);
     const QString result = action ? stateText((action->*flag)()) : QString::fromLatin1(errorText);
     Vel_Toolkit::Detail::closePopups();
+    if (action)
+        Vel_Toolkit::Detail::clearFailureReason();
+    else
+        Vel_Toolkit::Detail::fail(flag == &QAction::isEnabled ? "isMenuBarItemEnabled"
+                                                              : "IsMenuBarItemChecked",
+                                  menuBar + kSeparator + path, describeItemMiss(menuBar, path));
     return result;
 }
 
@@ -115,10 +156,17 @@ bool checkEnabledStateOfMenuBarItems(const QString& path, const MenuItemAndState
         bool expected = false;
         items.getItemNameAndStateAt(i, &name, &expected);
         QAction* action = menuBarAction(menuBar, itemPath(menuPath, name));
-        if (!action || action->isEnabled() != expected)
-            return false;
+        if (!action)
+            return Detail::fail("checkEnabledStateOfMenuBarItems", path,
+                                describeItemMiss(menuBar, itemPath(menuPath, name)));
+        if (action->isEnabled() != expected)
+            return Detail::fail("checkEnabledStateOfMenuBarItems", path,
+                                QStringLiteral("item ") + Detail::quoted(name) +
+                                    QString::fromLatin1(expected ? " is disabled, not enabled"
+                                                                 : " is enabled, not disabled"));
     }
     Detail::closePopups();
+    Detail::clearFailureReason();
     return true;
 }
 

@@ -1,9 +1,12 @@
 #include "Vel_Menus.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_NameResolution.h"
+#include "Vel_PendingEvents.h"
 #include "Vel_PointerOperations.h"
 
+#include "Rox_ActionMatching.h"
 #include "TaskScheduler.h"
 
 #include <QAction>
@@ -25,9 +28,7 @@ void yieldOnce() {
     TaskScheduler::instance()->yieldToScheduler();
 }
 
-void processPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using Vel_Devices::processPendingEvents;
 
 // An empty item names nothing: as a whole name it would resolve to the first top-level window.
 QWidget* widgetNamedByItem(const QString& item) {
@@ -44,16 +45,25 @@ bool isActivePopupNamed(const QString& name) {
     return popup && popup->objectName() == name;
 }
 
-// The popup of a menu carries the object name of its title item; sub-menus open on a timer,
-// so the wait is counted in passes, not in time.
-void waitForPopupNamed(const QString& item, bool processEvents) {
+// The host's popups carry the object name of their title item; an application's menu is known
+// by the action that opens it. Sub-menus open on a timer, so the wait is counted in passes, not
+// in time.
+void waitForPopup(const QString& item, const QMenu* opened, bool processEvents) {
     for (int pass = 0; pass < kPopupWaitPasses; ++pass) {
         yieldOnce();
         if (processEvents)
             processPendingEvents();
         if (isActivePopupNamed(item))
             return;
+        QWidget* popup = QApplication::activePopupWidget();
+        if (opened && popup == opened)
+            return;
     }
+}
+
+// The menu bar or menu that shows the next item of a walk.
+QWidget* menuOwner(QWidget* widget) {
+    return (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget)) ? widget : nullptr;
 }
 
 // A context menu opens when the application has handled the right click, which under load can
@@ -69,10 +79,22 @@ void waitForNewPopup(const QWidget* before) {
     }
 }
 
+// The text as it stands first, as the host's menus were always matched, then as the user reads
+// it (without the mnemonic marker, then also without a trailing ellipsis).
 QAction* actionWithText(const QMenu* menu, const QString& item) {
     const QString wanted = item.toLower();
     for (QAction* action : menu->actions()) {
         if (action->text().toLower() == wanted)
+            return action;
+    }
+    for (QAction* action : menu->actions()) {
+        const QString plain = Rox_ActionMatching::textWithoutMnemonic(action->text()).toLower();
+        if (plain == wanted)
+            return action;
+    }
+    for (QAction* action : menu->actions()) {
+        const QString plain = Rox_ActionMatching::textWithoutMnemonic(action->text());
+        if (!plain.isEmpty() && Rox_ActionMatching::textWithoutEllipsis(plain).toLower() == wanted)
             return action;
     }
     return nullptr;
@@ -80,7 +102,8 @@ QAction* actionWithText(const QMenu* menu, const QString& item) {
 
 QAction* actionWithObjectName(const QMenu* menu, const QString& item) {
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == item)
+        if (action->objectName() == item ||
+            (action->menu() && action->menu()->objectName() == item))
             return action;
     }
     return nullptr;
@@ -117,9 +140,16 @@ void leaveMenuBarNavigation() {
     }
 }
 
-int closePopupsAndReturn(int code) {
+// The reason is set after the popups are closed: the Escapes that close them are key
+// operations with reasons of their own.
+int closePopupsAndFail(int code, const QStringList& items, const QString& detail) {
     Vel_Toolkit::Detail::closePopups();
+    Vel_Toolkit::Detail::fail("subMenuBarSelect", items.join(kItemSeparator), detail);
     return code;
+}
+
+QString itemText(const QString& item) {
+    return QStringLiteral("item ") + Vel_Toolkit::Detail::quoted(item);
 }
 
 // Index of the last item that names an enabled widget, or -1; `widget` receives that widget.
@@ -140,17 +170,31 @@ int triggerAlongMenus(const QStringList& items, int first, QWidget* start) {
     const int last = items.size() - 1;
     for (int k = first + 1; k <= last; ++k) {
         if (!menu)
-            return closePopupsAndReturn(-3);
+            return closePopupsAndFail(-3, items,
+                                      itemText(items.at(k - 1)) + QStringLiteral(" opens no menu"));
         QPointer<QAction> action = findItemAction(menu, items.at(k));
         if (!action)
-            return closePopupsAndReturn(-3);
+            return closePopupsAndFail(-3, items,
+                                      QStringLiteral("no ") + itemText(items.at(k)) +
+                                          QStringLiteral(" in ") +
+                                          Vel_Toolkit::Detail::describeObject(menu));
         if (!action->isVisible() || !action->isEnabled())
-            return closePopupsAndReturn(-2);
+            return closePopupsAndFail(
+                -2, items,
+                itemText(items.at(k)) + QStringLiteral(" in ") +
+                    Vel_Toolkit::Detail::describeObject(menu) +
+                    QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden"));
         if (k == last) {
             Vel_Toolkit::Detail::closePopups();
             if (!action) // closing the popups let the application delete it
-                return -3;
-            action->activate(QAction::Trigger);
+                return closePopupsAndFail(-3, items,
+                                          itemText(items.at(k)) +
+                                              QStringLiteral(" was deleted as the popups closed"));
+            // The handler may open a modal dialog: it must not run on the task's stack.
+            TaskScheduler::instance()->runOutsideTask([action] {
+                if (action)
+                    action->activate(QAction::Trigger);
+            });
             break;
         }
         for (int pass = 0; pass < kSubMenuPasses; ++pass) {
@@ -159,6 +203,7 @@ int triggerAlongMenus(const QStringList& items, int first, QWidget* start) {
         }
         menu = action ? action->menu() : nullptr;
     }
+    Vel_Toolkit::Detail::clearFailureReason();
     return 0;
 }
 
@@ -190,28 +235,50 @@ void closePopups() {
 bool menuBarSelect(const QString& menuBar, const QString& path) {
     const QStringList items = Detail::menuPathItems(path);
     QString parent = menuBar;
+    QPointer<QWidget> owner = menuOwner(widgetNamedByItem(menuBar));
     bool result = false;
+    Detail::fail("menuBarSelect", menuBar + kItemSeparator + path,
+                 items.isEmpty() ? QStringLiteral("the menu path is empty")
+                                 : QStringLiteral("every menu of the path was open already, so "
+                                                  "nothing was clicked"));
     for (int i = 0; i < items.size(); ++i) {
         const QString& item = items.at(i);
+        // What the item is in the menu that shows it, hidden or not: a user cannot choose a
+        // disabled or hidden item, so neither does the walk.
+        QPointer<QAction> action =
+            owner ? Rox_ActionMatching::findActionByNode(owner->actions(), item) : nullptr;
+        if (action && (!action->isVisible() || !action->isEnabled())) {
+            Detail::closePopups();
+            return Detail::fail(
+                "menuBarSelect", menuBar + kItemSeparator + path,
+                itemText(item) + QStringLiteral(" in ") + Detail::describeObject(owner) +
+                    QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden"));
+        }
         if (!isMenuOpen(item)) {
             result = mouseLeftClick(parent + kItemSeparator + item);
-            waitForPopupNamed(item, i + 1 < items.size());
+            waitForPopup(item, action ? action->menu() : nullptr, i + 1 < items.size());
         }
+        QWidget* next = action ? action->menu() : nullptr;
+        owner = menuOwner(next ? next : widgetNamedByItem(item));
         parent = item;
     }
-    return result;
+    return Detail::reportResult(result, "menuBarSelect", menuBar + kItemSeparator + path,
+                                QStringLiteral("the last click failed"));
 }
 
 int subMenuBarSelect(const QString& path) {
     const QStringList items = Detail::menuPathItems(path);
     if (items.isEmpty())
-        return closePopupsAndReturn(-1);
+        return closePopupsAndFail(-1, items, QStringLiteral("the menu path is empty"));
     QWidget* start = nullptr;
     const int first = lastEnabledWidgetItem(items, start);
     if (first < 0)
-        return closePopupsAndReturn(-1);
-    if (first == items.size() - 1)
+        return closePopupsAndFail(-1, items,
+                                  QStringLiteral("no item of the path names an enabled widget"));
+    if (first == items.size() - 1) {
+        Detail::clearFailureReason();
         return 0;
+    }
     return triggerAlongMenus(items, first, start);
 }
 
@@ -219,7 +286,8 @@ bool contextMenuSelect(const QString& target, const QString& item) {
     const QPointer<QWidget> popupBefore = QApplication::activePopupWidget();
     if (mouseRightClick(target))
         waitForNewPopup(popupBefore);
-    return mouseLeftClick(item);
+    return Detail::reportResult(mouseLeftClick(item), "contextMenuSelect", item,
+                                QStringLiteral("the click failed"));
 }
 
 } // namespace Vel_Toolkit

@@ -1,12 +1,14 @@
 // Breadth-first resolution of hierarchy names, and the virtual dirty-indicator widget.
 #include "Vel_NameResolution.h"
 #include "Vel_Connections.h"
+#include "Vel_FailureReason.h"
 
 #include "Vel_HierarchyNames.h"
 
 #include "Mv_ConnectionEnvironment.h"
 #include "Mv_ConnectionToModel.h"
 #include "Mvt_SimpleValue.h"
+#include "Rox_WindowOrder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -134,21 +136,68 @@ QWidget* resolveFromRoot(QObject* root, const QString& name, QString& remaining)
     return asWidget(current);
 }
 
+// The part of a reason for a name that resolved only partway: the node that matched nothing
+// and the deepest widget matched before it, in the window that matched most nodes.
+QString describeMiss(const QString& name, int topLevelCount, QWidget* deepest,
+                     const QString& remaining) {
+    using Vel_Toolkit::Detail::describeObject;
+    using Vel_Toolkit::Detail::quoted;
+    if (Vel_Toolkit::holdsEmptyHierarchyNode(name))
+        return QStringLiteral("the name holds an empty node, which names nothing");
+    if (topLevelCount == 0)
+        return QStringLiteral("there is no top-level widget to search");
+    const QString node = Vel_Toolkit::firstHierarchyNode(remaining);
+    if (!deepest || remaining == name)
+        return QStringLiteral("node ") + quoted(node) +
+               QStringLiteral(" matched no widget in any of the ") +
+               QString::number(topLevelCount) + QStringLiteral(" top-level widgets");
+    const QString matched = name.left(name.size() - remaining.size() - 1);
+    return QStringLiteral("node ") + quoted(node) + QStringLiteral(" matched nothing below ") +
+           describeObject(deepest) + QStringLiteral(", the match of ") + quoted(matched);
+}
+
 } // namespace
 
 namespace Vel_Toolkit {
 
 QWidget* fullyResolveNameToWidget(const QString& name) {
-    if (name == QLatin1String(kDirtyIndicatorName))
-        return resolveDirtyIndicator();
-    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    QString whyNot;
+    QWidget* widget = Detail::resolveNameToWidget(name, &whyNot);
+    if (widget)
+        Detail::clearFailureReason();
+    else
+        Detail::fail("fullyResolveNameToWidget", name, whyNot);
+    return widget;
+}
+
+namespace Detail {
+
+QWidget* resolveNameToWidget(const QString& name, QString* whyNot) {
+    if (name == QLatin1String(kDirtyIndicatorName)) {
+        QWidget* indicator = resolveDirtyIndicator();
+        if (!indicator && whyNot)
+            *whyNot = QStringLiteral("the dirty indicator can be made on the GUI thread only");
+        return indicator;
+    }
+    // Visible windows first, the one shown or raised last first: the order a person expects
+    // when a closed dialog was only hidden and a namesake is open.
+    const QWidgetList topLevels = Rox_WindowOrder::topLevelWidgets();
+    QWidget* deepest = nullptr;
+    QString deepestRemaining = name;
     for (QWidget* topLevel : topLevels) {
         QString remaining;
         QWidget* widget = resolveFromRoot(topLevel, name, remaining);
         if (widget && remaining.isEmpty())
             return widget;
+        if (widget && remaining.size() < deepestRemaining.size()) {
+            deepest = widget;
+            deepestRemaining = remaining;
+        }
     }
+    if (whyNot)
+        *whyNot = describeMiss(name, topLevels.size(), deepest, deepestRemaining);
     return nullptr;
 }
 
+} // namespace Detail
 } // namespace Vel_Toolkit

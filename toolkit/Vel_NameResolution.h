@@ -16,6 +16,17 @@ namespace Vel_Toolkit {
 // "ShotlistDirtyIndicator_internal" gives a hidden virtual widget, enabled only while
 // "SourceClipData.Dirty" or "ShotList.Dirty" is true and both are connected. Null when nothing
 // matches. GUI thread only.
+// When it gives null, lastFailureReason() names the node that matched nothing and the deepest
+// widget matched before it.
 VEL_EXPORT QWidget* fullyResolveNameToWidget(const QString& name);
+
+namespace Detail {
+
+// fullyResolveNameToWidget without touching the failure reason, for operations that give their
+// own: when the result is null and `whyNot` is given, it is set to the part of a sentence that
+// says which node matched nothing and the deepest widget matched before it.
+VEL_EXPORT QWidget* resolveNameToWidget(const QString& name, QString* whyNot);
+
+} // namespace Detail
 
 } // namespace Vel_Toolkit

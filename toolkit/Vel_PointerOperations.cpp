@@ -1,5 +1,6 @@
 #include "Vel_PointerOperations.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
 #include "Vel_NameResolution.h"
 #include "Vel_Scheduling.h"
@@ -35,6 +36,18 @@ bool moveTo(const QPoint& target, int maxWaitPasses, bool rereadEachPass) {
     return moved;
 }
 
+// How a reason names a point of interest: by its widget's object name.
+QString poiName(const Rox_PointOfInterest& poi) {
+    const QWidget* widget = poi.getWidget();
+    return widget ? widget->objectName() : QString();
+}
+
+bool failNoWidget(const char* operation) {
+    return Vel_Toolkit::Detail::fail(operation, QString(),
+                                     QStringLiteral("the point of interest holds no widget (none "
+                                                    "was found, or it was deleted since)"));
+}
+
 // Press and release `count` times; nothing more after the first refusal.
 bool clickButton(bool ok, Vel_MouseDevice::MouseButton button, int count) {
     for (int i = 0; i < count && ok; ++i)
@@ -48,85 +61,122 @@ namespace Vel_Toolkit {
 
 bool mouseMove(Rox_PointOfInterest poi) {
     if (!poi.getWidget())
-        return false;
-    return moveTo(poi.getScreenCoordinates(), 10000, false);
+        return failNoWidget("mouseMove");
+    return Detail::reportResult(moveTo(poi.getScreenCoordinates(), 10000, false), "mouseMove",
+                                poiName(poi), QStringLiteral("the move was refused"));
 }
 
 bool AMouseMove(QPoint point) {
-    return moveTo(point, 2000, true);
+    return Detail::reportResult(moveTo(point, 2000, true), "AMouseMove",
+                                QString::number(point.x()) + "," + QString::number(point.y()),
+                                QStringLiteral("the move was refused"));
 }
 
 bool mouseMove(const QString& name) {
-    return mouseMove(findByName(name));
+    const Rox_PointOfInterest poi = findByName(name);
+    if (!poi.getWidget())
+        return Detail::failBecauseOfLast("mouseMove", name, QStringLiteral("nothing was found"));
+    return Detail::reportResult(mouseMove(poi), "mouseMove", name,
+                                QStringLiteral("the move was refused"));
 }
 
 bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
     bool result = false;
-    if (poi.getWidget())
+    const bool hadWidget = poi.getWidget() != nullptr;
+    if (hadWidget)
         result = clickButton(mouseMove(poi), button, count);
     Detail::longSettle();
-    return result;
+    // Asked before the click: the click may delete the widget, and that is no failure.
+    if (!hadWidget)
+        return failNoWidget("mouseClick");
+    return Detail::reportResult(result, "mouseClick", poiName(poi),
+                                QStringLiteral("the click was refused"));
 }
 
 bool AMouseClick(QPoint point, MouseButton button, short count) {
     const bool result = clickButton(AMouseMove(point), button, count);
     Detail::settleRereadingFlag();
-    return result;
+    return Detail::reportResult(result, "AMouseClick",
+                                QString::number(point.x()) + "," + QString::number(point.y()),
+                                QStringLiteral("the click was refused"));
 }
 
 bool mouseClick(const QString& name, MouseButton button, short count) {
     const Rox_PointOfInterest poi = findByName(name);
     if (!poi.getWidget())
-        return false;
-    return mouseClick(poi, button, count);
+        return Detail::failBecauseOfLast("mouseClick", name, QStringLiteral("nothing was found"));
+    return Detail::reportResult(mouseClick(poi, button, count), "mouseClick", name,
+                                QStringLiteral("the click was refused"));
 }
 
 bool mouseDoubleClick(Rox_PointOfInterest poi, MouseButton button) {
     if (!poi.getWidget())
-        return false;
+        return failNoWidget("mouseDoubleClick");
     const bool result = clickButton(mouseMove(poi), button, 2);
     Detail::longSettle();
-    return result;
+    return Detail::reportResult(result, "mouseDoubleClick", poiName(poi),
+                                QStringLiteral("the double-click was refused"));
 }
 
 bool mouseDoubleClick(const QString& name, MouseButton button) {
     const Rox_PointOfInterest poi = findByName(name);
     if (!poi.getWidget())
-        return false;
-    return mouseDoubleClick(poi, button);
+        return Detail::failBecauseOfLast("mouseDoubleClick", name,
+                                         QStringLiteral("nothing was found"));
+    return Detail::reportResult(mouseDoubleClick(poi, button), "mouseDoubleClick", name,
+                                QStringLiteral("the double-click was refused"));
 }
 
 bool mousePress(Rox_PointOfInterest poi, MouseButton button) {
-    return mouseMove(poi) && device().press(button);
+    if (!poi.getWidget())
+        return failNoWidget("mousePress");
+    return Detail::reportResult(mouseMove(poi) && device().press(button), "mousePress",
+                                poiName(poi), QStringLiteral("the press was refused"));
 }
 
 bool mouseRelease(MouseButton button) {
-    return device().release(button);
+    return Detail::reportResult(device().release(button), "mouseRelease",
+                                QString::number(static_cast<int>(button)),
+                                QStringLiteral("the release was refused"));
 }
 
 bool mouseLeftClick(const QString& name) {
-    return mouseClick(name, Vel_MouseDevice::LeftButton, 1);
+    return Detail::reportResult(mouseClick(name, Vel_MouseDevice::LeftButton, 1), "mouseLeftClick",
+                                name, QStringLiteral("the click failed"));
 }
 
 bool mouseRightClick(const QString& name) {
-    return mouseClick(name, Vel_MouseDevice::RightButton, 1);
+    return Detail::reportResult(mouseClick(name, Vel_MouseDevice::RightButton, 1),
+                                "mouseRightClick", name, QStringLiteral("the click failed"));
 }
 
 bool mouseLeftDoubleClick(const QString& name) {
-    return mouseDoubleClick(name, Vel_MouseDevice::LeftButton);
+    return Detail::reportResult(mouseDoubleClick(name, Vel_MouseDevice::LeftButton),
+                                "mouseLeftDoubleClick", name,
+                                QStringLiteral("the double-click failed"));
 }
 
 bool mouseRightDoubleClick(const QString& name) {
-    return mouseDoubleClick(name, Vel_MouseDevice::RightButton);
+    return Detail::reportResult(mouseDoubleClick(name, Vel_MouseDevice::RightButton),
+                                "mouseRightDoubleClick", name,
+                                QStringLiteral("the double-click failed"));
 }
 
 bool revealWidget(const QString& name) {
-    auto* button = qobject_cast<Rox_RevealButton*>(fullyResolveNameToWidget(name));
+    QString whyNot;
+    QWidget* widget = Detail::resolveNameToWidget(name, &whyNot);
+    auto* button = qobject_cast<Rox_RevealButton*>(widget);
     if (!button)
-        return false;
-    if (button->getRevealState())
+        return Detail::fail("revealWidget", name,
+                            widget ? Detail::describeObject(widget) +
+                                         QStringLiteral(" is not a reveal button")
+                                   : whyNot);
+    if (button->getRevealState()) {
+        Detail::clearFailureReason();
         return true;
-    return mouseLeftClick(name);
+    }
+    return Detail::reportResult(mouseLeftClick(name), "revealWidget", name,
+                                QStringLiteral("the click failed"));
 }
 
 } // namespace Vel_Toolkit

@@ -80,7 +80,7 @@ void resumeTestingTask() {
     if (name.isEmpty())
         return;
     TaskSchedulerTask* task =
-        TaskScheduler::instance()->findTaskByName(name.toLatin1().constData());
+        TaskScheduler::instance()->findTaskByName(Detail::taskNameBytes(name));
     if (task && !task->isReady())
         task->setReady(true);
 }

@@ -1,5 +1,6 @@
 #include "Vel_ThreadMouseAction.h"
 
+#include "Vel_Connections.h"
 #include "Vel_DragAndDrop.h"
 #include "Vel_GuiThread.h"
 #include "Vel_PointerOperations.h"
@@ -148,7 +149,7 @@ void ThreadMouseAction::readyNextTask() {
     if (nextTaskToSetReady_.isEmpty())
         return;
     TaskSchedulerTask* task =
-        TaskScheduler::instance()->findTaskByName(nextTaskToSetReady_.toStdString());
+        TaskScheduler::instance()->findTaskByName(Detail::taskNameBytes(nextTaskToSetReady_));
     if (task && !task->isReady())
         task->setReady(true);
 }

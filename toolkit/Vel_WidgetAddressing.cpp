@@ -1,5 +1,7 @@
 // Finding visible points of interest, and the widget object's member-wise copies.
 #include "Vel_WidgetAddressing.h"
+#include "Vel_FailureReason.h"
+#include "Vel_TargetReasons.h"
 
 #include "Rox_Application.h"
 #include "Rox_IPointOfInterestFinder.h"
@@ -34,21 +36,44 @@ quint64 Vel_WidgetObject::getOpaqueWord() const {
 namespace Vel_Toolkit {
 
 Rox_PointOfInterest find(const QString& name, QWidget* start) {
+    QString whyNot;
+    const Rox_PointOfInterest found = Detail::findTarget(name, start, &whyNot);
+    if (found.getWidget())
+        Detail::clearFailureReason();
+    else
+        Detail::fail("find", name, whyNot);
+    return found;
+}
+
+void maximizeAppMainWindow() {
+    auto* application = qobject_cast<Rox_Application*>(QCoreApplication::instance());
+    if (!application) {
+        Detail::fail("maximizeAppMainWindow",
+                     QStringLiteral("the application is not the host's application class"));
+        return;
+    }
+    QWidget* mainWindow = application->mainWindow();
+    if (!mainWindow) {
+        Detail::fail("maximizeAppMainWindow", QStringLiteral("the application has no main window"));
+        return;
+    }
+    mainWindow->showMaximized();
+    Detail::clearFailureReason();
+}
+
+namespace Detail {
+
+Rox_PointOfInterest findTarget(const QString& name, QWidget* start, QString* whyNot) {
     const Rox_PointOfInterest found =
         start ? Rox_IPointOfInterestFinder::findPoiFromWidget(name, start)
               : Rox_IPointOfInterestFinder::findPoiFromTopLevel(name);
     const QWidget* widget = found.getWidget();
     if (widget && widget->testAttribute(Qt::WA_WState_Visible))
         return found;
+    if (whyNot)
+        *whyNot = describeUnusableTarget(name, start, found);
     return Rox_PointOfInterest();
 }
 
-void maximizeAppMainWindow() {
-    auto* application = qobject_cast<Rox_Application*>(QCoreApplication::instance());
-    if (!application)
-        return;
-    if (QWidget* mainWindow = application->mainWindow())
-        mainWindow->showMaximized();
-}
-
+} // namespace Detail
 } // namespace Vel_Toolkit

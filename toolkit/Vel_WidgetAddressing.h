@@ -36,10 +36,18 @@ namespace Vel_Toolkit {
 
 // The point of interest the host finder gives for `name`, searched below `start` or, when
 // `start` is null, from the top-level widgets; the empty value unless its widget is visible.
+// When empty, lastFailureReason() says which node matched nothing or that the widget is hidden.
 VEL_EXPORT Rox_PointOfInterest find(const QString& name, QWidget* start);
 
 // Shows the host application's main window maximised; nothing when the application is not the
 // host's application class or has no main window.
 VEL_EXPORT void maximizeAppMainWindow();
 
+namespace Detail {
+
+// find() without touching the failure reason, for operations that give their own: when the
+// result is empty and `whyNot` is given, it is set to the part of a sentence that says why.
+VEL_EXPORT Rox_PointOfInterest findTarget(const QString& name, QWidget* start, QString* whyNot);
+
+} // namespace Detail
 } // namespace Vel_Toolkit

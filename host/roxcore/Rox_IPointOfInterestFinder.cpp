@@ -3,6 +3,7 @@
 #include "Rox_ActionMatching.h"
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
+#include "Rox_WindowOrder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -127,11 +128,18 @@ Target matchObject(QObject* object, const QString& node) {
     return target;
 }
 
+// A hidden widget hides its whole subtree: nothing in it has a point on the screen.
+bool isHiddenWidget(const QObject* object) {
+    return object->isWidgetType() && !static_cast<const QWidget*>(object)->isVisible();
+}
+
 Target searchNode(QWidget* from, const QString& node) {
     QQueue<QObject*> queue;
     queue.enqueue(from);
     while (!queue.isEmpty()) {
         QObject* object = queue.dequeue();
+        if (isHiddenWidget(object))
+            continue;
         const Target target = matchObject(object, node);
         if (target.kind != Target::None)
             return target;
@@ -199,7 +207,9 @@ Rox_PointOfInterest Rox_IPointOfInterestFinder::findPoiFromTopLevel(const QStrin
     QStringList nodes;
     if (!splitName(name, nodes))
         return Rox_PointOfInterest();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
+    for (QWidget* window : Rox_WindowOrder::topLevelWidgets()) {
+        if (!window->isVisible())
+            break; // the hidden ones come last
         Rox_PointOfInterest found = findFrom(window, nodes);
         if (found.getWidget())
             return found;

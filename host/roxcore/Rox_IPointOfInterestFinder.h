@@ -19,19 +19,21 @@
 //    Rox_TreeWidget::findItemByPath finds for PATH split on "." (always the last node; PATH
 //    may hold "." and ")").
 // The point is the centre of the widget or of the action, or the arrow of the item, in global
-// screen pixels. Hidden widgets are found too, exactly as visible ones: whether a target may
-// be used is its caller's decision. Hidden actions, and expanders that are not on screen
-// (item under a collapsed parent, scrolled away, no indicator), have no point and never
-// match. A name that is empty, holds an empty node ("a..b", ".x", "x.") or matches nothing
-// gives the empty value.
+// screen pixels. Only what is on the screen is searched: a hidden widget is passed over with
+// its whole subtree (a closed dialog, a hidden tab or stacked page, a closed menu), so it never
+// hides a visible namesake. Hidden actions, and expanders that are not on screen (item under
+// a collapsed parent, scrolled away, no indicator), have no point and never match. A name that is
+// empty, holds an empty node ("a..b", ".x", "x.") or matches nothing gives the empty value.
 class ROXCORE_EXPORT Rox_IPointOfInterestFinder {
 public:
     Rox_IPointOfInterestFinder() = delete;
 
-    // Searches from `start` (which the first node may name itself); empty when start is null.
+    // Searches from `start` (which the first node may name itself); empty when start is null
+    // or hidden.
     static Rox_PointOfInterest findPoiFromWidget(const QString& name, QWidget* start);
 
-    // Searches from each of QApplication::topLevelWidgets() in that order; the first
+    // Searches from each visible top-level widget in the order of
+    // Rox_WindowOrder::topLevelWidgets() (the window shown or raised last first); the first
     // complete match wins, a partial match in one window goes on to the next.
     static Rox_PointOfInterest findPoiFromTopLevel(const QString& name);
 };

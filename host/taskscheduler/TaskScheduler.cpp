@@ -145,6 +145,14 @@ private:
     StackBounds* place_;
 };
 
+// Work that a task hands to the stack that resumed it. Shared: the task may go on, and its
+// frame be gone, while the work is still running below a nested event loop.
+struct OutsideWork {
+    std::function<void()> work;
+    int loopLevel = 0;     // the event-loop depth the work started at
+    bool released = false; // the task went on from a nested loop before the work returned
+};
+
 } // namespace
 
 struct TaskSchedulerTask::Fiber {
@@ -156,7 +164,9 @@ struct TaskSchedulerTask::Fiber {
     void* tsanFiber = nullptr;
     void* tsanResumer = nullptr;
     bool started = false;
-    bool onStack = false; // between being resumed and yielding back
+    bool onStack = false;                    // between being resumed and yielding back
+    std::shared_ptr<OutsideWork> handedOver; // to be run by the resumer, once the task is out
+    std::shared_ptr<OutsideWork> holding;    // running, and the task waits for it
     bool finished = false;
     bool failed = false;
     std::string failure;
@@ -205,6 +215,9 @@ private:
     };
 
     static bool isResumable(const TaskSchedulerTask* task);
+    static int loopLevel();
+    void runHandedOver(TaskSchedulerTask* task);
+    void switchInto(TaskSchedulerTask* task);
     static ctx::fiber runBody(TaskSchedulerTask* task, ctx::fiber&& resumer);
     bool anyResumable() const;
     std::vector<TaskSchedulerTask*> snapshot() const;
@@ -217,7 +230,8 @@ private:
     std::unique_ptr<Ticker> ticker_;
     // GUI thread only.
     std::vector<Retired> retired_;
-    int tickDepth_ = 0; // unfinished ticks, including those on suspended stacks
+    int tickDepth_ = 0;          // unfinished ticks, including those on suspended stacks
+    int outsideWorkRunning_ = 0; // ticks go on meanwhile: the work may enter a nested loop
 };
 
 // ---- TaskSchedulerTask ----
@@ -268,20 +282,32 @@ void TaskScheduler::Private::tick() {
         purgeRetired();
     ++tickDepth_;
     // Re-armed before the tasks run, so that ticks go on inside a nested loop one of them opens.
-    if (anyResumable())
+    if (anyResumable() || outsideWorkRunning_ > 0)
         arm();
     for (TaskSchedulerTask* task : snapshot()) {
-        if (isResumable(task))
-            resume(task);
+        if (!isResumable(task))
+            continue;
+        if (std::shared_ptr<OutsideWork> holding = std::move(task->fiber_->holding))
+            holding->released = true;
+        resume(task);
     }
     --tickDepth_;
     // A task that was on the stack during a nested tick may be resumable now.
-    if (anyResumable())
+    if (anyResumable() || outsideWorkRunning_ > 0)
         arm();
 }
 
+int TaskScheduler::Private::loopLevel() {
+    return QThread::currentThread()->loopLevel();
+}
+
+// A task waiting for its outside work is resumable once that work has entered an event loop
+// of its own: the loop is running its rounds, and this tick is one of them.
 bool TaskScheduler::Private::isResumable(const TaskSchedulerTask* task) {
-    return !task->retired_.load() && task->ready_.load() && !task->fiber_->onStack;
+    const TaskSchedulerTask::Fiber& fiber = *task->fiber_;
+    if (task->retired_.load() || !task->ready_.load() || fiber.onStack)
+        return false;
+    return !fiber.holding || loopLevel() > fiber.holding->loopLevel;
 }
 
 bool TaskScheduler::Private::anyResumable() const {
@@ -313,23 +339,56 @@ bool TaskScheduler::Private::start(TaskSchedulerTask* task) {
     return false;
 }
 
+void TaskScheduler::Private::switchInto(TaskSchedulerTask* task) {
+    TaskSchedulerTask::Fiber& fiber = *task->fiber_;
+    TaskSchedulerTask* const previous = current;
+    current = task;
+    fiber.onStack = true;
+    void* fakeStack = nullptr;
+    fiber.tsanResumer = tsanCurrentFiber();
+    startSwitch(&fakeStack, fiber.stack);
+    tsanSwitchTo(fiber.tsanFiber);
+    fiber.suspended = std::move(fiber.suspended).resume();
+    finishSwitch(fakeStack, nullptr);
+    fiber.onStack = false;
+    current = previous;
+}
+
 void TaskScheduler::Private::resume(TaskSchedulerTask* task) {
     TaskSchedulerTask::Fiber& fiber = *task->fiber_;
     if (fiber.started || start(task)) {
-        TaskSchedulerTask* const previous = current;
-        current = task;
-        fiber.onStack = true;
-        void* fakeStack = nullptr;
-        fiber.tsanResumer = tsanCurrentFiber();
-        startSwitch(&fakeStack, fiber.stack);
-        tsanSwitchTo(fiber.tsanFiber);
-        fiber.suspended = std::move(fiber.suspended).resume();
-        finishSwitch(fakeStack, nullptr);
-        fiber.onStack = false;
-        current = previous;
+        switchInto(task);
+        runHandedOver(task);
     }
-    if (fiber.finished)
+    if (fiber.finished && !task->retired_.load())
         retire(task);
+}
+
+// Runs the work the task handed over each time it switches out with some, here on the
+// resumer's stack, and switches back into the task when the work returned, unless a tick of a
+// nested loop that the work entered has let the task go on already. The task object outlives
+// this frame: it is freed only by a tick at depth 0, and this frame is inside a tick.
+void TaskScheduler::Private::runHandedOver(TaskSchedulerTask* task) {
+    TaskSchedulerTask::Fiber& fiber = *task->fiber_;
+    while (!fiber.finished && fiber.handedOver) {
+        const std::shared_ptr<OutsideWork> work = std::move(fiber.handedOver);
+        work->loopLevel = loopLevel();
+        fiber.holding = work;
+        ++outsideWorkRunning_;
+        arm();
+        try {
+            work->work();
+        } catch (const std::exception& error) {
+            report(task->name_, std::string("outside work threw: ") + error.what());
+        } catch (...) {
+            report(task->name_, std::string("outside work threw: ") + kUnknownException);
+        }
+        --outsideWorkRunning_;
+        if (work->released || task->retired_.load() || fiber.finished)
+            return;
+        fiber.holding.reset();
+        switchInto(task);
+    }
 }
 
 ctx::fiber TaskScheduler::Private::runBody(TaskSchedulerTask* task, ctx::fiber&& resumer) {
@@ -483,6 +542,26 @@ bool TaskScheduler::yieldToScheduler() {
         return d_->yieldInTask(task);
     QCoreApplication::processEvents();
     return false;
+}
+
+void TaskScheduler::runOutsideTask(const std::function<void()>& work) {
+    if (!work)
+        return;
+    TaskSchedulerTask* task = onGuiThread() ? d_->current : nullptr;
+    if (!task) {
+        try {
+            work();
+        } catch (const std::exception& error) {
+            qWarning("TaskScheduler: work threw: %s", error.what());
+        } catch (...) {
+            qWarning("TaskScheduler: work threw: %s", kUnknownException);
+        }
+        return;
+    }
+    auto handed = std::make_shared<OutsideWork>();
+    handed->work = work;
+    task->fiber_->handedOver = std::move(handed);
+    d_->yieldInTask(task);
 }
 
 int TaskScheduler::taskCount() const {

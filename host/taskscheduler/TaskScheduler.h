@@ -38,6 +38,15 @@ public:
     // other thread it gives up the time slice.
     bool yieldToScheduler();
 
+    // Inside a task on the GUI thread: suspends the task and runs `work` on the stack that resumed
+    // it, so that application code started by `work` (a handler, a modal dialog's loop) never runs
+    // on the task's stack. The task goes on when `work` returned, or earlier, as soon as a nested
+    // event loop entered by `work` is running its rounds; the rest of `work` then finishes on the
+    // stack below that loop. This is not a yield: no yield is counted and the yield hook is not
+    // called. Elsewhere it simply calls `work`. An exception escaping `work` is reported and goes
+    // no further.
+    void runOutsideTask(const std::function<void()>& work);
+
     // Unfinished tasks.
     int taskCount() const;
 

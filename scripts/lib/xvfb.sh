@@ -1,15 +1,21 @@
 # Private Xvfb for tests and the demo: a free display from -displayfd, stopped by its process id.
 # Usage: source this file; vel_start_xvfb; ...; vel_stop_xvfb
+# Any number of them may run at once: each finds its own free display number.
+
+# Most that the server takes to write its display number, in tenths of a second (loaded machines
+# start a few dozen servers at once).
+VEL_XVFB_START_TENTHS=${VEL_XVFB_START_TENTHS:-300}
 
 vel_start_xvfb() {
-  local fdfile
+  local fdfile log
   fdfile=$(mktemp)
+  log=${VEL_XVFB_LOG:-/dev/null}
   # -noreset: otherwise the server resets when its last client leaves and pointer state is lost.
   Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$fdfile" \
-    >"${VEL_XVFB_LOG:-/dev/null}" 2>&1 &
+    >"$log" 2>&1 </dev/null &
   VEL_XVFB_PID=$!
   local tries=0
-  while [ ! -s "$fdfile" ] && [ $tries -lt 100 ]; do
+  while [ ! -s "$fdfile" ] && [ $tries -lt "$VEL_XVFB_START_TENTHS" ]; do
     if ! kill -0 "$VEL_XVFB_PID" 2>/dev/null; then break; fi
     sleep 0.1
     tries=$((tries + 1))
@@ -20,6 +26,8 @@ vel_start_xvfb() {
   if [ -z "$number" ]; then
     echo "xvfb: Xvfb did not start" >&2
     kill "$VEL_XVFB_PID" 2>/dev/null || true
+    wait "$VEL_XVFB_PID" 2>/dev/null || true
+    VEL_XVFB_PID=""
     return 1
   fi
   export DISPLAY=":$number"
@@ -41,8 +49,22 @@ vel_stop_xvfb() {
 # Qt wants a private 0700 runtime dir.
 vel_private_runtime_dir() {
   if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    chmod 700 "$XDG_RUNTIME_DIR"
-    export XDG_RUNTIME_DIR
+    vel_fresh_runtime_dir
+  fi
+}
+
+# A new private 0700 runtime dir, whatever the caller had: nothing in it is shared with another
+# process tree. vel_remove_runtime_dir removes it again.
+vel_fresh_runtime_dir() {
+  XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vel-runtime.XXXXXX")
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export XDG_RUNTIME_DIR
+  VEL_OWN_RUNTIME_DIR=$XDG_RUNTIME_DIR
+}
+
+vel_remove_runtime_dir() {
+  if [ -n "${VEL_OWN_RUNTIME_DIR:-}" ]; then
+    rm -rf "$VEL_OWN_RUNTIME_DIR"
+    VEL_OWN_RUNTIME_DIR=""
   fi
 }

@@ -5,6 +5,10 @@
 #include "Mvt_SimpleValue.h"
 #include "TaskScheduler.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 Vel_YieldCounter::Vel_YieldCounter() {
     reset();
 }
@@ -29,6 +33,39 @@ Vel_ScopedYieldHook::Vel_ScopedYieldHook(std::function<void()> hook)
 
 Vel_ScopedYieldHook::~Vel_ScopedYieldHook() {
     TaskScheduler::instance()->setYieldHook(std::move(previous_));
+}
+
+class Vel_EventRoundCounter::Receiver : public QObject {
+public:
+    static QEvent::Type type() {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+    void post() { QCoreApplication::postEvent(this, new QEvent(type())); }
+    int rounds = 0;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != type())
+            return QObject::event(event);
+        ++rounds;
+        post();
+        return true;
+    }
+};
+
+Vel_EventRoundCounter::Vel_EventRoundCounter() : receiver_(new Receiver) {
+    // Whatever was pending goes first, so that the count starts from a quiet queue.
+    QCoreApplication::processEvents();
+    receiver_->post();
+}
+
+Vel_EventRoundCounter::~Vel_EventRoundCounter() {
+    delete receiver_; // removes its pending event too
+}
+
+int Vel_EventRoundCounter::count() const {
+    return receiver_->rounds;
 }
 
 Vel_Platform::INPUT vel_down(unsigned short virtualKey) {

@@ -32,6 +32,20 @@ private:
     std::function<void()> previous_;
 };
 
+// Counts the rounds of pending-event processing from construction on: an event that posts
+// itself again each time it is delivered arrives once per round (Qt delivers an event posted
+// during a round in the next one). A yield outside a task is one such round too.
+class Vel_EventRoundCounter {
+public:
+    Vel_EventRoundCounter();
+    ~Vel_EventRoundCounter();
+    int count() const;
+
+private:
+    class Receiver;
+    Receiver* receiver_;
+};
+
 Vel_Platform::INPUT vel_down(unsigned short virtualKey);
 Vel_Platform::INPUT vel_up(unsigned short virtualKey);
 std::vector<Vel_Platform::INPUT> vel_tap(unsigned short virtualKey);

@@ -244,13 +244,20 @@ TEST_P(Layouts, TextArrivesExactly) {
         holder.start("hold", displayName());
         ASSERT_TRUE(holder.waitForLine("HOLDING", kChildTimeoutMs)) << holder.err.toStdString();
         EXPECT_GT(snapshot(displayName()).keysDown, 0) << "the holder holds no keys";
-        ::kill(static_cast<pid_t>(holder.process->processId()), SIGKILL);
+        const long long holderPid = holder.process->processId();
+        const QByteArray display = displayName().toLocal8Bit();
+        EXPECT_EQ(vel_changeRecordsOf(display.constData(), holderPid), 1);
+        ::kill(static_cast<pid_t>(holderPid), SIGKILL);
         ASSERT_TRUE(holder.finish(kChildTimeoutMs));
         Child typist;
         typist.start("type", displayName());
         ASSERT_TRUE(typist.finish(kChildTimeoutMs));
         EXPECT_EQ(hexToText(typist.out, "TYPED ").toStdString(), layoutText().toStdString())
             << typist.err.toStdString();
+        EXPECT_EQ(vel_changeRecordsOf(display.constData(), holderPid), 0)
+            << "the killed process's changes were not undone";
+        EXPECT_EQ(vel_changeRecordsOf(display.constData(), typist.process->processId()), 0)
+            << "a normal exit left its record";
         checkNothingLeft(displayName(), lockedBefore);
         return;
     }

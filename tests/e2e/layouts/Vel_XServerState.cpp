@@ -3,6 +3,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <string>
+
 static_assert(kVelShiftMask == ShiftMask && kVelLockMask == LockMask && kVelMod2Mask == Mod2Mask,
               "modifier masks");
 
@@ -48,4 +50,24 @@ bool vel_namedIndicatorOn(const char* display, const char* name) {
                          nullptr);
     XCloseDisplay(connection);
     return on == True;
+}
+
+int vel_changeRecordsOf(const char* display, long long pid) {
+    Display* connection = XOpenDisplay(display);
+    if (connection == nullptr)
+        return -1;
+    int count = 0, found = 0;
+    Atom* atoms = XListProperties(connection, DefaultRootWindow(connection), &count);
+    const std::string prefix = "_VEL_INPUT_CHANGES_" + std::to_string(pid) + "_";
+    for (int i = 0; i < count; ++i) {
+        char* name = XGetAtomName(connection, atoms[i]);
+        if (name != nullptr && std::string(name).rfind(prefix, 0) == 0)
+            ++found;
+        if (name != nullptr)
+            XFree(name);
+    }
+    if (atoms != nullptr)
+        XFree(atoms);
+    XCloseDisplay(connection);
+    return found;
 }

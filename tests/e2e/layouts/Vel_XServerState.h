@@ -15,3 +15,5 @@ constexpr unsigned kVelMod2Mask = 1u << 4;
 Vel_KeyboardSnapshot vel_keyboardSnapshot(const char* display);
 void vel_lockModifiers(const char* display, unsigned mask, unsigned values);
 bool vel_namedIndicatorOn(const char* display, const char* name);
+// How many records of input changes the process `pid` has on the root window.
+int vel_changeRecordsOf(const char* display, long long pid);

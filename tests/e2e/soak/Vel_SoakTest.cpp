@@ -36,6 +36,12 @@ constexpr int kTypedCharacters = 20000;
 constexpr int kLineLength = 200;
 constexpr int kClicks = 1000;
 constexpr int kMenuSelections = 200;
+// The long runs are cut into parts of whole lines and whole selections, each run and checked
+// exactly in a process and on a display of its own, so that the parts run side by side.
+constexpr int kTypingParts = 4;
+constexpr int kMenuParts = 4;
+static_assert(kTypedCharacters % (kLineLength * kTypingParts) == 0, "typing parts of whole lines");
+static_assert(kMenuSelections % kMenuParts == 0, "menu parts of equal size");
 
 // Characters that are not on the US keymap, so they go out as Unicode records and need scratch
 // keycodes (far more of them than the server has spare): accented and non-Latin letters in
@@ -101,11 +107,24 @@ protected:
     Vel_SampleHost host;
 };
 
-TEST_F(Soak, TwentyThousandCharactersArriveExactly) {
-    const QStringList lines = soakLines();
-    const QString expected = lines.join('\n');
-    ASSERT_EQ(lines.join(QString()).size(), kTypedCharacters);
+// Part p of the twenty thousand characters: its lines, typed with a Return between them.
+class SoakTyping : public Soak, public testing::WithParamInterface<int> {};
+
+TEST_P(SoakTyping, TheCharactersOfThePartArriveExactly) {
+    const QStringList allLines = soakLines();
+    ASSERT_EQ(allLines.join(QString()).size(), kTypedCharacters);
     ASSERT_GE(QSet<QChar>(kOffKeymap.begin(), kOffKeymap.end()).size(), 50);
+    const int linesPerPart = static_cast<int>(allLines.size()) / kTypingParts;
+    const QStringList lines = allLines.mid(GetParam() * linesPerPart, linesPerPart);
+    const QString expected = lines.join('\n');
+
+    // Each part needs more scratch keycodes than the server has spare, so they are reused.
+    QSet<QChar> offKeymapUsed;
+    for (QChar c : expected) {
+        if (kOffKeymap.contains(c))
+            offKeymapUsed.insert(c);
+    }
+    ASSERT_GT(offKeymapUsed.size(), vel_countEmptyKeycodes());
 
     QWidget window;
     window.setObjectName("SoakTyping");
@@ -142,10 +161,13 @@ TEST_F(Soak, TwentyThousandCharactersArriveExactly) {
                       << (at >= 0 && at < expected.size() ? expected.at(at).unicode() : 0)
                       << ", got U+" << (at >= 0 && at < typed.size() ? typed.at(at).unicode() : 0);
     EXPECT_EQ(typed.size(), expected.size()) << "nothing lost, nothing doubled";
-    std::printf("soak: %d characters typed and compared (%d lines)\n", kTypedCharacters,
+    std::printf("soak: part %d of %d: %d characters typed and compared (%d lines)\n",
+                GetParam() + 1, kTypingParts, static_cast<int>(lines.join(QString()).size()),
                 static_cast<int>(lines.size()));
     expectNothingHeldOnTheServer();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, SoakTyping, testing::Range(0, kTypingParts));
 
 TEST_F(Soak, AThousandClicksGiveAThousandClickedSignals) {
     QWidget window;
@@ -184,7 +206,12 @@ TEST_F(Soak, AThousandClicksGiveAThousandClickedSignals) {
 
 // Menu-bar walks, sub-menu walks, context menus and direct triggers, in turn: each selection
 // must trigger its action exactly once, and nothing else.
-TEST_F(Soak, TwoHundredMenuSelectionsTriggerTwoHundredActions) {
+// Part p of the two hundred: the p-th of kMenuParts slices of the same round of selections.
+class SoakMenus : public Soak, public testing::WithParamInterface<int> {};
+
+TEST_P(SoakMenus, EachSelectionOfThePartTriggersItsActionOnce) {
+    constexpr int kPerPart = kMenuSelections / kMenuParts;
+    const int first = GetParam() * kPerPart;
     Vel_SampleMainWindow window;
     window.move(0, 0);
     ASSERT_TRUE(vel_showAndActivate(&window));
@@ -206,7 +233,7 @@ TEST_F(Soak, TwoHundredMenuSelectionsTriggerTwoHundredActions) {
     QStringList expected;
     runInAutomationTask(
         [&] {
-            for (int i = 0; i < kMenuSelections; ++i) {
+            for (int i = first; i < first + kPerPart; ++i) {
                 const Selection& selection = selections[static_cast<size_t>(i) % selections.size()];
                 expected << QString("triggered:") + selection.action;
                 if (!selection.select())
@@ -221,13 +248,15 @@ TEST_F(Soak, TwoHundredMenuSelectionsTriggerTwoHundredActions) {
         if (event.startsWith("triggered:"))
             triggered << event;
     }
-    EXPECT_EQ(triggered.size(), kMenuSelections) << "nothing lost, nothing doubled";
+    EXPECT_EQ(triggered.size(), kPerPart) << "nothing lost, nothing doubled";
     EXPECT_EQ(triggered, expected);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    std::printf("soak: %d menu selections, %d actions triggered\n", kMenuSelections,
-                static_cast<int>(triggered.size()));
+    std::printf("soak: part %d of %d: %d menu selections, %d actions triggered\n",
+                GetParam() + 1, kMenuParts, kPerPart, static_cast<int>(triggered.size()));
     expectNothingHeldOnTheServer();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, SoakMenus, testing::Range(0, kMenuParts));
 
 // Run in a process of its own by the test below: types characters that need spare keycodes,
 // more of them than there are spare keycodes, and exits normally.

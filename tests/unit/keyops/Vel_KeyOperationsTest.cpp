@@ -92,4 +92,34 @@ TEST_F(KeyOperations, TypeSettlesAfterEachCharacterAndNotAgain) {
     EXPECT_EQ(yields.count(), 0u);
 }
 
+// Pending-event rounds: a yield outside a task is one round, so what is not a yield is the
+// operation's own.
+TEST_F(KeyOperations, PressAndReleaseProcessNoEventsOfTheirOwn) {
+    Vel_EventRoundCounter rounds;
+    EXPECT_TRUE(Vel_Toolkit::keyPress(Qt::Key_Return, false));
+    EXPECT_TRUE(Vel_Toolkit::keyRelease(Qt::Key_Return, false));
+    EXPECT_EQ(static_cast<unsigned long long>(rounds.count()), yields.count());
+
+    Vel_EventRoundCounter pressAndRelease;
+    yields.reset();
+    EXPECT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, false));
+    EXPECT_EQ(static_cast<unsigned long long>(pressAndRelease.count()), yields.count() + 2)
+        << "one round after the press and one after the release";
+}
+
+TEST_F(KeyOperations, TypeProcessesOneRoundAfterEachGroupOfEvents) {
+    struct Case {
+        const char* text;
+        int ownRounds;
+    };
+    // "Ab": Caps Lock tap, A down, A up, Caps Lock tap; then B down, B up.
+    for (const Case& c : {Case{"", 0}, Case{"Ab", 6}}) {
+        SCOPED_TRACE(c.text);
+        Vel_EventRoundCounter rounds;
+        yields.reset();
+        EXPECT_TRUE(Vel_Toolkit::keyType(c.text, false));
+        EXPECT_EQ(static_cast<unsigned long long>(rounds.count()), yields.count() + c.ownRounds);
+    }
+}
+
 } // namespace

@@ -78,4 +78,17 @@ TEST(ResumeTestingTask, AReadyTaskStaysReady) {
     EXPECT_TRUE(parked.task()->isReady());
 }
 
+// Outside Latin-1 (and with a Latin-1 letter beside it): the name is looked up as it was given.
+TEST(ResumeTestingTask, FindsATaskWhoseNameIsOutsideLatin1) {
+    const QString name = QString::fromUtf8("Prüfung-Тест-試験");
+    ParkedTask parked(name.toUtf8().toStdString());
+    ParkedTask latin1Namesake(name.toLatin1().toStdString()); // what a Latin-1 look-up finds
+    auto published = publishAutomationTaskName(name);
+    parked.task()->setReady(false);
+    latin1Namesake.task()->setReady(false);
+    Vel_Toolkit::resumeTestingTask();
+    EXPECT_TRUE(parked.task()->isReady());
+    EXPECT_FALSE(latin1Namesake.task()->isReady());
+}
+
 } // namespace

@@ -248,6 +248,77 @@ TEST_F(MenuSelection, ContextMenuSelectFailsWhenNoMenuOpens) {
     EXPECT_EQ(yields.count(), 0u);
 }
 
+// A user cannot choose a disabled or hidden item, and neither does the walk: nothing is clicked
+// or triggered, and the popups are closed.
+TEST_F(MenuSelection, ADisabledOrHiddenItemIsNotChosen) {
+    for (const char* path : {"Tools.Old Stuff", "Tools.Old", "Tools.Hidden Item"}) {
+        SCOPED_TRACE(path);
+        openTools();
+        EscapeClosesPopups application(session);
+        session.clear();
+        EXPECT_FALSE(Vel_Toolkit::menuBarSelect("Window.TestBar", path));
+        EXPECT_TRUE(leftClickPoints(session.records()).empty());
+        EXPECT_TRUE(triggered.isEmpty());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
+// Menus as a form designer builds them: the menu has the object name, its title item has none.
+class DesignedMenus : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        edit = new QMenu("&Edit", bar);
+        edit->setObjectName("menuEdit");
+        bar->addMenu(edit);
+        selectAll = edit->addAction("Select &All");
+        selectAll->setObjectName("actionSelectAll");
+        openDatabase = edit->addAction("Open &Database...");
+        openDatabase->setObjectName("actionOpenDatabase");
+        for (QAction* action : {selectAll, openDatabase})
+            QObject::connect(action, &QAction::triggered,
+                             [this, action] { designedTriggered << action->objectName(); });
+    }
+    QMenu* edit = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* openDatabase = nullptr;
+    QStringList designedTriggered;
+};
+
+TEST_F(DesignedMenus, TheMenuIsClickedByItsObjectNameOrTitleAndItsPopupEndsTheWait) {
+    for (const char* path : {"menuEdit", "Edit"}) {
+        SCOPED_TRACE(path);
+        session.clear();
+        yields.reset();
+        Vel_ScopedYieldHook opensOnClick([this] {
+            if (session.records().size() >= 3 && !edit->isVisible())
+                edit->popup(QPoint(200, 150));
+        });
+        EXPECT_TRUE(Vel_Toolkit::menuBarSelect("Window.TestBar", path));
+        EXPECT_EQ(session.records(), leftClickAt(centreOfAction(bar, edit->menuAction())));
+        EXPECT_EQ(yields.count(), kClickYields + 1) << "the popup of the clicked title ends it";
+        edit->close();
+    }
+}
+
+TEST_F(DesignedMenus, SubMenuSelectFindsItemsWithAndWithoutMnemonicAndEllipsis) {
+    struct Case {
+        const char* path;
+        const char* triggers;
+    };
+    for (const Case& c : {Case{"menuEdit.Select All", "actionSelectAll"},
+                          Case{"menuEdit.select &all", "actionSelectAll"},
+                          Case{"menuEdit.actionSelectAll", "actionSelectAll"},
+                          Case{"menuEdit.Open Database", "actionOpenDatabase"}}) {
+        SCOPED_TRACE(c.path);
+        designedTriggered.clear();
+        edit->popup(QPoint(200, 150));
+        EscapeClosesPopups application(session);
+        EXPECT_EQ(Vel_Toolkit::subMenuBarSelect(c.path), 0);
+        EXPECT_EQ(designedTriggered, QStringList{c.triggers});
+    }
+}
+
 TEST(MenuPathItems, SplitOnFullStopsKeepingEmptyItems) {
     using Vel_Toolkit::Detail::menuPathItems;
     EXPECT_EQ(menuPathItems(""), QStringList{});

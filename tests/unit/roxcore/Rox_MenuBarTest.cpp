@@ -34,8 +34,12 @@ protected:
         secret->setVisible(false);
         recent = Rox_addNamedSubMenu(file, "Recent", "&Recent");
         doc1 = addNamedAction(recent, "doc1Action", "Doc&1");
+        // As a form designer builds it: the menu is named, its title item is not.
         edit = bar->addMenu("&Edit");
+        edit->setObjectName("menuEdit");
         undo = edit->addAction("&Undo");
+        find = addNamedAction(edit, "actionFind", "&Find...");
+        goTo = edit->addAction(QString::fromUtf8("Go To\u2026\tCtrl+G"));
         window->move(50, 40);
         window->resize(500, 300);
         window->show();
@@ -59,6 +63,8 @@ protected:
     QAction* secret = nullptr;
     QAction* doc1 = nullptr;
     QAction* undo = nullptr;
+    QAction* find = nullptr;
+    QAction* goTo = nullptr;
 };
 
 TEST_F(MenuBar, NamedMenusCarryTheNameOnPopupAndTitle) {
@@ -88,6 +94,12 @@ TEST_F(MenuBar, GetItemByPathMatchesObjectNamesAndTextsWithoutMnemonic) {
         {"File.Recent.Doc1", doc1},
         {"File.Recent.doc1Action", doc1},
         {"Edit.Undo", undo},
+        {"menuEdit", edit->menuAction()}, // the menu's own object name
+        {"menuEdit.Undo", undo},
+        {"menuEdit.actionFind", find},
+        {"Edit.Find", find},         // without the trailing "..."
+        {"Edit.Find...", nullptr},   // a dot ends the node
+        {"Edit.Go To", goTo},        // without the ellipsis character and the shortcut text
         {"file.open", nullptr},      // case-sensitive
         {"File.Undo", nullptr},      // not in that menu
         {"File.Open.More", nullptr}, // Open has no sub-menu
@@ -128,28 +140,33 @@ TEST_F(MenuBar, FinderPointsAtItemsOfMenusAndSubMenus) {
         const char* name;
         QMenu* menu;
         QAction* action;
+        QMenu* parentMenu; // open too, for a path through it
     };
     const Case cases[] = {
-        {"menuWindow.menuBar.File.actionOpen", file, open},
-        {"menuWindow.menuBar.File.Open", file, open},
-        {"menuWindow.File.Save As", file, saveAs},
-        {"File.Open", file, open}, // the popup named after its title
-        {"File.Recent", file, recent->menuAction()},
-        {"File.Recent.Doc1", recent, doc1},
-        {"Recent.doc1Action", recent, doc1},
-        {"menuWindow.menuBar.Edit.Undo", edit, undo},
+        {"menuWindow.menuBar.File.actionOpen", file, open, nullptr},
+        {"menuWindow.menuBar.File.Open", file, open, nullptr},
+        {"menuWindow.File.Save As", file, saveAs, nullptr},
+        {"File.Open", file, open, nullptr}, // the popup named after its title
+        {"File.Recent", file, recent->menuAction(), nullptr},
+        {"File.Recent.Doc1", recent, doc1, file},
+        {"Recent.doc1Action", recent, doc1, nullptr},
+        {"menuWindow.menuBar.Edit.Undo", edit, undo, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Found while the menu is closed; the point lies on the item once it is open.
-        EXPECT_EQ(Rox_IPointOfInterestFinder::findPoiFromTopLevel(c.name).getWidget(), c.menu);
-        c.menu->popup(window->mapToGlobal(QPoint(40, 40)));
+        // A closed menu has nothing on the screen; once open, the point lies on the item.
+        EXPECT_EQ(Rox_IPointOfInterestFinder::findPoiFromTopLevel(c.name).getWidget(), nullptr);
+        if (c.parentMenu)
+            c.parentMenu->popup(window->mapToGlobal(QPoint(40, 40)));
+        c.menu->popup(window->mapToGlobal(QPoint(60, 60)));
         QApplication::processEvents();
         Rox_PointOfInterest poi = Rox_IPointOfInterestFinder::findPoiFromTopLevel(c.name);
         ASSERT_EQ(poi.getWidget(), c.menu);
         EXPECT_TRUE(c.menu->geometry().contains(poi.getScreenCoordinates()));
         EXPECT_EQ(c.menu->actionAt(c.menu->mapFromGlobal(poi.getScreenCoordinates())), c.action);
         c.menu->hide();
+        if (c.parentMenu)
+            c.parentMenu->hide();
         QApplication::processEvents();
     }
 }

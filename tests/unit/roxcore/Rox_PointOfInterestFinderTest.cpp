@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -128,16 +129,55 @@ TEST_F(Finder, SearchesFromAStartWidgetThatMayNameItself) {
               nullptr);
 }
 
-TEST_F(Finder, FindsHiddenWidgetsLeavingVisibilityToTheCaller) {
-    Rox_PointOfInterest poi =
-        Rox_IPointOfInterestFinder::findPoiFromTopLevel("finderWindow.hiddenBox.hiddenButton");
-    EXPECT_EQ(poi.getWidget(), hiddenButton);
-    EXPECT_FALSE(hiddenButton->isVisible());
+TEST_F(Finder, PassesOverHiddenWidgetsAndTheirSubtrees) {
+    EXPECT_EQ(Rox_IPointOfInterestFinder::findPoiFromTopLevel("finderWindow.hiddenBox.hiddenButton")
+                  .getWidget(),
+              nullptr);
+    EXPECT_EQ(
+        Rox_IPointOfInterestFinder::findPoiFromTopLevel("finderWindow.hiddenButton").getWidget(),
+        nullptr);
+    EXPECT_EQ(Rox_IPointOfInterestFinder::findPoiFromWidget("hiddenButton", hiddenBox).getWidget(),
+              nullptr)
+        << "a hidden start";
 
     QWidget neverShown;
     neverShown.setObjectName("neverShownWindow");
     EXPECT_EQ(Rox_IPointOfInterestFinder::findPoiFromTopLevel("neverShownWindow").getWidget(),
-              &neverShown);
+              nullptr);
+}
+
+// Inside one window: a hidden page that comes first breadth-first does not hide the shown one.
+TEST_F(Finder, AHiddenPageDoesNotHideAVisibleNamesakeInTheSameWindow) {
+    QWidget* hiddenPage = addBox(window.get(), "page");
+    addButton(hiddenPage, "pageButton", "Hidden page");
+    QWidget* shownPage = addBox(inner, "page"); // deeper than the hidden one
+    QPushButton* shown = addButton(shownPage, "pageButton", "Shown page");
+    hiddenPage->hide();
+    QApplication::processEvents();
+    expectCentreOf(Rox_IPointOfInterestFinder::findPoiFromTopLevel("finderWindow.page.pageButton"),
+                   shown);
+}
+
+// A dialog closed by hiding it, four times over, and the fifth open: whatever the hash order
+// of the top-level list, the open one answers the name.
+TEST_F(Finder, ClosedNamesakeWindowsNeverHideTheOpenOne) {
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    for (int round = 0; round < 5; ++round) {
+        dialogs.push_back(std::make_unique<QWidget>());
+        QWidget* dialog = dialogs.back().get();
+        dialog->setObjectName("namesakeDialog");
+        new QVBoxLayout(dialog);
+        addButton(dialog, "closeButton", "Close");
+        dialog->move(600, 100 + 20 * round);
+        dialog->show();
+        QApplication::processEvents();
+        QPushButton* button = dialog->findChild<QPushButton*>("closeButton");
+        expectCentreOf(
+            Rox_IPointOfInterestFinder::findPoiFromTopLevel("namesakeDialog.closeButton"), button);
+        dialog->hide();
+    }
+    EXPECT_EQ(Rox_IPointOfInterestFinder::findPoiFromTopLevel("namesakeDialog").getWidget(),
+              nullptr);
 }
 
 TEST_F(Finder, BadNamesGiveTheEmptyValue) {

@@ -513,3 +513,106 @@ TEST_F(TaskSchedulerTest, TasksAddedByATaskRunAtTheNextTick) {
 }
 
 } // namespace
+
+// Work handed out of a task runs on another stack: the task is not current there, and no yield
+// is counted for the switch.
+TEST_F(TaskSchedulerTest, WorkRunOutsideTheTaskIsNotOnItsStackAndIsNoYield) {
+    std::vector<std::string> log;
+    TaskSchedulerTask* seenInWork = reinterpret_cast<TaskSchedulerTask*>(1);
+    quint64 yieldsAcross = 1;
+    int hookCalls = 0;
+    scheduler->setYieldHook([&] { ++hookCalls; });
+    scheduler->addTask("outside-work", [&] {
+        log.push_back("before");
+        const quint64 yieldsBefore = scheduler->yieldCallCount();
+        scheduler->runOutsideTask([&] {
+            seenInWork = scheduler->currentTask();
+            log.push_back("work");
+        });
+        yieldsAcross = scheduler->yieldCallCount() - yieldsBefore;
+        log.push_back("after");
+    });
+    ASSERT_TRUE(allTasksDone());
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "work", "after"}));
+    EXPECT_EQ(seenInWork, nullptr);
+    EXPECT_EQ(yieldsAcross, 0u);
+    EXPECT_EQ(hookCalls, 0);
+}
+
+// Outside any task the work simply runs, at once, and an exception stays inside.
+TEST_F(TaskSchedulerTest, WorkRunOutsideWithoutATaskRunsAtOnce) {
+    bool ran = false;
+    scheduler->runOutsideTask([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    scheduler->runOutsideTask([] { throw std::runtime_error("work failed"); });
+    bool taskGoesOn = false;
+    scheduler->addTask("outside-throw", [&] {
+        scheduler->runOutsideTask([] { throw std::runtime_error("work failed"); });
+        taskGoesOn = true;
+    });
+    ASSERT_TRUE(allTasksDone());
+    EXPECT_TRUE(taskGoesOn);
+}
+
+// The handed-out work opens a modal loop (a dialog, a menu): the task goes on while it is open,
+// closes it, and the rest of the work finishes afterwards, below the loop.
+TEST_F(TaskSchedulerTest, ANestedLoopInWorkRunOutsideLetsTheTaskGoOn) {
+    for (bool useMenu : {false, true}) {
+        SCOPED_TRACE(useMenu ? "menu" : "dialog");
+        QDialog dialog;
+        QMenu menu;
+        menu.addAction("Item");
+        QWidget* popup = useMenu ? static_cast<QWidget*>(&menu) : &dialog;
+        bool workReturned = false;
+        bool sawOpen = false;
+        bool workReturnedBeforeClose = true;
+        bool sawReturn = false;
+        scheduler->addTask("opens-a-loop", [&] {
+            scheduler->runOutsideTask([&] {
+                if (useMenu)
+                    menu.exec(QPoint(20, 20));
+                else
+                    dialog.exec();
+                workReturned = true;
+            });
+            // Back here while the loop is open, as a person would be.
+            workReturnedBeforeClose = workReturned;
+            for (int i = 0; i < 2000 && !popup->isVisible(); ++i)
+                scheduler->yieldToScheduler();
+            sawOpen = popup->isVisible();
+            popup->close();
+            for (int i = 0; i < 2000 && !workReturned; ++i)
+                scheduler->yieldToScheduler();
+            sawReturn = workReturned;
+        });
+        ASSERT_TRUE(allTasksDone());
+        EXPECT_FALSE(workReturnedBeforeClose);
+        EXPECT_TRUE(sawOpen);
+        EXPECT_TRUE(sawReturn);
+    }
+}
+
+// A task that went on from a loop may hand out more work, which runs above that loop; the loop
+// and the first work still end in order.
+TEST_F(TaskSchedulerTest, WorkRunOutsideFromInsideANestedLoopRunsAboveIt) {
+    QDialog dialog;
+    std::vector<std::string> log;
+    scheduler->addTask("nested-work", [&] {
+        scheduler->runOutsideTask([&] {
+            dialog.exec();
+            log.push_back("dialog returned");
+        });
+        for (int i = 0; i < 2000 && !dialog.isVisible(); ++i)
+            scheduler->yieldToScheduler();
+        scheduler->runOutsideTask([&] {
+            log.push_back(dialog.isVisible() ? "second work, dialog open" : "second work");
+            dialog.reject();
+        });
+        log.push_back("task on");
+        for (int i = 0; i < 2000 && log.size() < 3; ++i)
+            scheduler->yieldToScheduler();
+    });
+    ASSERT_TRUE(allTasksDone());
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"second work, dialog open", "task on", "dialog returned"}));
+}

@@ -1,0 +1,138 @@
+// The inspector on the sample application under X: every name it gives leads back to its widget
+// through both look-ups, the name at a point, and a person's click picked without triggering.
+#include "Vel_SampleAppTest.h"
+
+#include "Vel_Inspector.h"
+#include "Vel_MouseDevice.h"
+#include "Vel_NameResolution.h"
+#include "Vel_PointerOperations.h"
+#include "Vel_SampleMainWindow.h"
+#include "Vel_Scheduling.h"
+#include "Vel_WidgetAddressing.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QPoint centreOf(QWidget* widget) {
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+// A click as a person's hand makes it: real button events at `point`, from outside any task.
+void personClicks(const QPoint& point) {
+    Vel_MouseDevice& mouse = Vel_MouseDevice::mouse();
+    mouse.move(point);
+    mouse.press(Vel_MouseDevice::LeftButton);
+    mouse.release(Vel_MouseDevice::LeftButton);
+}
+
+class InspectorE2e : public Vel_SampleAppTest {};
+
+TEST_F(InspectorE2e, EveryNameOfTheSampleApplicationLeadsBackThroughBothLookUps) {
+    int named = 0;
+    int longer = 0;
+    std::function<void(const Vel_Toolkit::Vel_WidgetTreeNode&)> check =
+        [&](const Vel_Toolkit::Vel_WidgetTreeNode& node) {
+            for (const auto& child : node.children)
+                check(child);
+            if (node.hierarchyName.isNull()) {
+                EXPECT_FALSE(node.unnamedReason.isEmpty());
+                return;
+            }
+            ++named;
+            longer += node.hierarchyName.contains('.') ? 1 : 0;
+            QWidget* widget = Vel_Toolkit::fullyResolveNameToWidget(node.hierarchyName);
+            ASSERT_TRUE(widget) << node.hierarchyName.toStdString();
+            EXPECT_EQ(widget->objectName(), node.objectName);
+            if (node.visible) {
+                EXPECT_EQ(Vel_Toolkit::find(node.hierarchyName, nullptr).getWidget(), widget)
+                    << node.hierarchyName.toStdString();
+            }
+        };
+    inAutomationTask([&] {
+        for (const auto& top : Vel_Toolkit::widgetTree())
+            check(top);
+    });
+    EXPECT_GT(named, 20);
+    EXPECT_GT(longer, 0) << "the scroll areas' viewports are namesakes";
+    EXPECT_EQ(Vel_Toolkit::hierarchyNameOf(window->nameEdit()), "NameEdit");
+    // Every scroll area's viewport has the same object name: the shortest way to the list's
+    // goes through the nearest widget above it that no other viewport has above it.
+    QWidget* viewport = window->clipList()->viewport();
+    const QString viewportName = Vel_Toolkit::hierarchyNameOf(viewport);
+    EXPECT_EQ(viewportName.count('.'), 1) << viewportName.toStdString();
+    EXPECT_TRUE(viewportName.endsWith(".qt_scrollarea_viewport"));
+    EXPECT_EQ(Vel_Toolkit::fullyResolveNameToWidget(viewportName), viewport);
+}
+
+TEST_F(InspectorE2e, TheNameAtAPointIsThatOfTheWidgetThereOrTheNearestNamedOneAbove) {
+    QString reason;
+    EXPECT_EQ(Vel_Toolkit::nameAt(centreOf(window->nameEdit()).x(),
+                                  centreOf(window->nameEdit()).y(), reason),
+              "NameEdit")
+        << reason.toStdString();
+    // A list item is drawn by the scroll area's viewport.
+    QListWidget* clips = window->clipList();
+    const QPoint onItem =
+        clips->viewport()->mapToGlobal(clips->visualItemRect(clips->item(0)).center());
+    EXPECT_EQ(Vel_Toolkit::nameAt(onItem.x(), onItem.y(), reason),
+              Vel_Toolkit::hierarchyNameOf(clips->viewport()));
+    // A label without an object name gives the name of the widget that holds it.
+    QLabel* clipsLabel = nullptr;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text() == "Clips")
+            clipsLabel = label;
+    }
+    ASSERT_TRUE(clipsLabel);
+    ASSERT_TRUE(Vel_Toolkit::hierarchyNameOf(clipsLabel).isNull());
+    EXPECT_EQ(Vel_Toolkit::nameAt(centreOf(clipsLabel).x(), centreOf(clipsLabel).y(), reason),
+              Vel_Toolkit::hierarchyNameOf(clipsLabel->parentWidget()));
+    const QPoint outside = window->geometry().bottomRight() + QPoint(20, 20);
+    EXPECT_TRUE(Vel_Toolkit::nameAt(outside.x(), outside.y(), reason).isNull());
+    EXPECT_TRUE(reason.contains("no window of this application")) << reason.toStdString();
+}
+
+TEST_F(InspectorE2e, APickedClickIsSwallowedAndNamesTheWidgetPressed) {
+    auto* apply = window->findChild<QPushButton*>("ApplyButton");
+    ASSERT_TRUE(apply);
+    window->clearEvents();
+    QString picked;
+    QString reason;
+    inAutomationTask([&] {
+        // The timer fires once the task waits inside pickWidget, so the click comes after.
+        QTimer::singleShot(0, [&] { personClicks(centreOf(apply)); });
+        picked = Vel_Toolkit::pickWidget(10000, reason);
+    });
+    EXPECT_EQ(picked, "ApplyButton") << reason.toStdString();
+    // Let the release arrive: it is swallowed too, so nothing was clicked.
+    inAutomationTask([&] { Vel_Toolkit::yieldToTaskScheduler(200); });
+    EXPECT_FALSE(window->hasEvent("clicked:ApplyButton"))
+        << window->events().join(", ").toStdString();
+    // The next click is the application's again.
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("ApplyButton")); });
+    EXPECT_TRUE(window->hasEvent("clicked:ApplyButton"));
+}
+
+TEST_F(InspectorE2e, PickingEndsAtItsBoundWhenNobodyClicks) {
+    QString picked;
+    QString reason;
+    inAutomationTask([&] { picked = Vel_Toolkit::pickWidget(300, reason); });
+    EXPECT_TRUE(picked.isNull());
+    EXPECT_TRUE(reason.contains("within 300 ms")) << reason.toStdString();
+}
+
+} // namespace

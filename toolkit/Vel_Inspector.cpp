@@ -1,0 +1,768 @@
+// The inspector: shortest hierarchy names found on a snapshot of the widget tree, checked by the
+// real look-ups; the tree as data; the name at a point; picking a widget with a person's click.
+//
+// How the shortest name is found. Name resolution tries the top-level widgets in order; from
+// each it matches node by node, each node searched breadth-first from the widget the node before
+// matched, that widget itself first. Every widget a name passes through is therefore an ancestor
+// of the result (or the result itself), so a name of widget W is a walk down W's chain of
+// ancestors A0 (the root window) .. Am = W, starting at one of the chain's windows At, where each
+// node is a key (object name or quoted button text) of the chain widget it lands on. A node N
+// searched from Ai lands on Aj exactly when no widget that answers to N comes before Aj in
+// breadth-first order inside Ai's subtree. Breadth-first order below any widget is the global
+// breadth-first order restricted to its subtree, so one pass over W's root tree in that order
+// gives, for each key of each chain widget, the deepest chain index whose subtree still holds an
+// earlier namesake: the hop is allowed from every index above it. The windows tried before At
+// must all fail, so the search also carries, for each of them, where the same name's walk
+// stands there (or that it failed). A uniform-cost search over (start window, chain index,
+// walks in earlier windows) with the cost (nodes, characters, text) then pops names in exactly
+// the order "fewest nodes, then fewest characters", and the first one that ends on W with every
+// earlier window failed is the shortest name there is: every valid name is such a walk, and
+// each hop adds at least one node and one character, so no cheaper walk is left in the queue.
+#include "Vel_Inspector.h"
+
+#include "Vel_FailureReason.h"
+#include "Vel_NameResolution.h"
+#include "Vel_WidgetAddressing.h"
+
+#include "Rox_ActionMatching.h"
+#include "TaskScheduler.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QHash>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <QVector>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <queue>
+#include <vector>
+
+namespace {
+
+const char* const kDirtyIndicatorName = "ShotlistDirtyIndicator_internal";
+const QChar kSeparator('.');
+const QChar kQuote('\'');
+
+// The search gives up after this many states of one widget; real trees need a few dozen.
+constexpr int kMaxSearchStates = 20000;
+// Shortest names tried against both look-ups before the widget is reported unnameable.
+constexpr int kMaxCandidatesChecked = 8;
+// After a picked press, its release (and a double-click) is swallowed for at most this long.
+constexpr int kPickReleaseBoundMs = 5000;
+
+bool onGuiThread() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The order name resolution tries the top-level widgets in.
+QWidgetList resolutionOrder() {
+    return QApplication::topLevelWidgets();
+}
+
+bool usableNode(const QString& text) {
+    return !text.isEmpty() && !text.contains(kSeparator);
+}
+
+// The node a button answers to: its text, one leading "&" left out, in apostrophes.
+QString buttonNode(const QAbstractButton* button) {
+    QString text = button->text();
+    if (text.startsWith(QChar('&')))
+        text.remove(0, 1);
+    return kQuote + text + kQuote;
+}
+
+QString describe(const QWidget* widget) {
+    QString text = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        text += QString(" \"%1\"").arg(widget->objectName());
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        text += QString(" (text \"%1\")").arg(button->text());
+    return text;
+}
+
+// Every widget of the application once, breadth-first from each root window, with the nodes it
+// answers to interned as numbers.
+class TreeSnapshot {
+public:
+    struct Entry {
+        QWidget* widget = nullptr;
+        int parent = -1;
+        int depth = 0;
+        int rootEnd = 0;         // one past the last entry of this entry's root tree
+        int keys[2] = {-1, -1};  // object name, quoted button text (-1: none)
+        QVector<int> finderKeys; // a menu's or menu bar's actions: the finder matches them too
+    };
+
+    TreeSnapshot() {
+        const QWidgetList order = resolutionOrder();
+        for (QWidget* top : order) {
+            if (!top->parentWidget())
+                addRoot(top);
+        }
+        for (QWidget* top : order) {
+            const int index = indexOf(top);
+            if (index >= 0) {
+                orderPosition_.insert(index, topOrder.size());
+                topOrder.append(index);
+            }
+        }
+    }
+
+    int indexOf(const QWidget* widget) const { return index_.value(widget, -1); }
+    int orderPositionOf(int entry) const { return orderPosition_.value(entry, -1); }
+    int keyOf(const QString& node) const { return keyIds_.value(node, -1); }
+    const QString& keyText(int key) const { return keyTexts_.at(key); }
+    int occurrenceCount(int key) const { return occurrences_.at(key).size(); }
+    int keyCount() const { return keyTexts_.size(); }
+
+    // Whether `entry` is `ancestor` or below it.
+    bool isInside(int entry, int ancestor) const {
+        const int depth = entries.at(ancestor).depth;
+        if (entries.at(entry).depth < depth)
+            return false;
+        while (entries.at(entry).depth > depth)
+            entry = entries.at(entry).parent;
+        return entry == ancestor;
+    }
+
+    // What name resolution matches for the node `key` searched from `from`: the first entry
+    // answering to it breadth-first in `from`'s subtree, `from` itself first; -1 for none.
+    int firstMatch(int from, int key) {
+        const quint64 memoKey = (quint64(quint32(from)) << 32) | quint32(key);
+        auto memo = firstMatchMemo_.constFind(memoKey);
+        if (memo != firstMatchMemo_.constEnd())
+            return memo.value();
+        int found = -1;
+        const QVector<int>& answering = occurrences_.at(key);
+        const int end = entries.at(from).rootEnd;
+        for (auto it = std::lower_bound(answering.begin(), answering.end(), from);
+             it != answering.end() && *it < end; ++it) {
+            if (isInside(*it, from)) {
+                found = *it;
+                break;
+            }
+        }
+        firstMatchMemo_.insert(memoKey, found);
+        return found;
+    }
+
+    QVector<Entry> entries;
+    QVector<int> topOrder; // entries of the top-level widgets, in resolution order
+
+private:
+    int intern(const QString& node, int entry) {
+        auto it = keyIds_.constFind(node);
+        int key;
+        if (it == keyIds_.constEnd()) {
+            key = keyTexts_.size();
+            keyIds_.insert(node, key);
+            keyTexts_.append(node);
+            occurrences_.append(QVector<int>());
+        } else {
+            key = it.value();
+        }
+        if (entry >= 0)
+            occurrences_[key].append(entry);
+        return key;
+    }
+
+    void addRoot(QWidget* root) {
+        const int begin = entries.size();
+        Entry first;
+        first.widget = root;
+        entries.append(first);
+        for (int i = begin; i < entries.size(); ++i) {
+            describeKeys(i);
+            QWidget* widget = entries[i].widget;
+            for (QObject* child : widget->children()) {
+                if (!child->isWidgetType())
+                    continue;
+                Entry entry;
+                entry.widget = static_cast<QWidget*>(child);
+                entry.parent = i;
+                entry.depth = entries[i].depth + 1;
+                entries.append(entry);
+            }
+        }
+        for (int i = begin; i < entries.size(); ++i) {
+            entries[i].rootEnd = entries.size();
+            index_.insert(entries[i].widget, i);
+        }
+    }
+
+    void describeKeys(int i) {
+        QWidget* widget = entries[i].widget;
+        const QString objectName = widget->objectName();
+        if (usableNode(objectName))
+            entries[i].keys[0] = intern(objectName, i);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            const QString node = buttonNode(button);
+            if (!node.contains(kSeparator) && node != objectName)
+                entries[i].keys[1] = intern(node, i);
+        }
+        if (qobject_cast<QMenu*>(widget) || qobject_cast<QMenuBar*>(widget)) {
+            for (QAction* action : widget->actions()) {
+                if (!action->isVisible())
+                    continue;
+                const QString plain = Rox_ActionMatching::textWithoutMnemonic(action->text());
+                QStringList nodes = {action->objectName(), plain,
+                                     Rox_ActionMatching::textWithoutEllipsis(plain)};
+                if (action->menu())
+                    nodes << action->menu()->objectName();
+                for (const QString& node : nodes) {
+                    if (usableNode(node))
+                        entries[i].finderKeys.append(intern(node, -1));
+                }
+            }
+        }
+    }
+
+    QHash<const QWidget*, int> index_;
+    QHash<int, int> orderPosition_;
+    QHash<QString, int> keyIds_;
+    QVector<QString> keyTexts_;
+    QVector<QVector<int>> occurrences_; // per key: the entries answering to it, in entry order
+    QHash<quint64, int> firstMatchMemo_;
+};
+
+// Where a name's walk stands in one window tried before the start window: (order position,
+// current entry). A window whose walk failed is left out.
+using Walks = std::vector<std::pair<int, int>>;
+
+struct SearchState {
+    int nodes = 0;
+    int characters = 0;
+    QString name;
+    int start = 0;    // chain index of the window the name starts at
+    int position = 0; // chain index matched last; -1 before the first node
+    bool reserved = false;
+    Walks walks;
+};
+
+bool cheaper(const SearchState& a, const SearchState& b) {
+    if (a.nodes != b.nodes)
+        return a.nodes < b.nodes;
+    if (a.characters != b.characters)
+        return a.characters < b.characters;
+    return a.name < b.name;
+}
+
+struct MoreExpensive {
+    bool operator()(const SearchState& a, const SearchState& b) const { return cheaper(b, a); }
+};
+
+// std::to_string would bind a unique symbol that keeps the library from ever unloading.
+QByteArray stateKey(const SearchState& state) {
+    QByteArray key = QByteArray::number(state.start) + ':' + QByteArray::number(state.position) +
+                     (state.reserved ? "r" : "-");
+    for (const auto& walk : state.walks)
+        key += ' ' + QByteArray::number(walk.first) + '@' + QByteArray::number(walk.second);
+    return key;
+}
+
+QString suggestedObjectName(const TreeSnapshot& snapshot, const QWidget* widget) {
+    QString base = QString::fromLatin1(widget->metaObject()->className());
+    const int prefix = base.indexOf(QChar('_'));
+    if (prefix >= 0)
+        base = base.mid(prefix + 1);
+    else if (base.size() > 1 && base.at(0) == QChar('Q') && base.at(1).isUpper())
+        base = base.mid(1);
+    if (base.isEmpty())
+        base = QStringLiteral("widget");
+    base[0] = base.at(0).toLower();
+    QString candidate = base;
+    for (int n = 2; snapshot.keyOf(candidate) >= 0; ++n)
+        candidate = base + QString::number(n);
+    return candidate;
+}
+
+// Whether both look-ups give `widget` for `name`. find keeps only visible targets, so a hidden
+// widget is checked by name resolution alone.
+bool resolvesBack(const QString& name, QWidget* widget, QString& disagreement) {
+    QWidget* resolved = Vel_Toolkit::Detail::resolveNameToWidget(name, nullptr);
+    if (resolved != widget) {
+        disagreement = QString("fullyResolveNameToWidget(\"%1\") gives %2")
+                           .arg(name, resolved ? describe(resolved) : QString("nothing"));
+        return false;
+    }
+    if (!widget->isVisible())
+        return true;
+    QWidget* found = Vel_Toolkit::Detail::findTarget(name, nullptr, nullptr).getWidget();
+    if (found != widget) {
+        disagreement = QString("find(\"%1\") gives %2")
+                           .arg(name, found ? describe(found) : QString("nothing"));
+        return false;
+    }
+    return true;
+}
+
+// Names widgets of one snapshot.
+class Namer {
+public:
+    QString nameOf(QWidget* widget, QString& reason) {
+        reason.clear();
+        const int target = snapshot_.indexOf(widget);
+        if (target < 0) {
+            reason = QString("hierarchyNameOf: %1 is not in a window of this application")
+                         .arg(describe(widget));
+            return QString();
+        }
+        const TreeSnapshot::Entry& entry = snapshot_.entries.at(target);
+        if (entry.keys[0] < 0 && entry.keys[1] < 0)
+            return noKeys(widget, reason);
+        // An object name that nobody else answers to is the whole name.
+        const int ownName = entry.keys[0];
+        if (ownName >= 0 && snapshot_.occurrenceCount(ownName) == 1 &&
+            widget->objectName() != QLatin1String(kDirtyIndicatorName)) {
+            QString disagreement;
+            if (resolvesBack(widget->objectName(), widget, disagreement))
+                return widget->objectName();
+        }
+        return search(widget, target, reason);
+    }
+
+private:
+    QString noKeys(QWidget* widget, QString& reason) {
+        const QString suggestion = suggestedObjectName(snapshot_, widget);
+        if (!widget->objectName().isEmpty()) {
+            reason = QString("hierarchyNameOf: the object name \"%1\" of %2 holds a \".\", "
+                             "which no node of a hierarchy name can hold; set one without, "
+                             "e.g. setObjectName(\"%3\")")
+                         .arg(widget->objectName(), describe(widget), suggestion);
+        } else if (qobject_cast<QAbstractButton*>(widget)) {
+            reason = QString("hierarchyNameOf: %1 has no object name and its text holds a "
+                             "\".\", which no node can hold; set an object name, e.g. "
+                             "setObjectName(\"%2\")")
+                         .arg(describe(widget), suggestion);
+        } else {
+            reason = QString("hierarchyNameOf: %1 has no object name and is not a button, so "
+                             "no hierarchy name can end on it; set one, e.g. "
+                             "setObjectName(\"%2\")")
+                         .arg(describe(widget), suggestion);
+        }
+        return QString();
+    }
+
+    // The earliest chain index each key of each chain widget may be searched from (see the top
+    // of this file). One pass over the root tree in breadth-first order.
+    void computeHopBounds(const QVector<int>& chain, bool withFinderKeys,
+                          std::vector<std::array<int, 2>>& from) {
+        const int root = chain.first();
+        const int end = snapshot_.entries.at(root).rootEnd;
+        std::vector<int> deepestChainAbove(end - root, 0);
+        std::vector<int> latest(snapshot_.keyCount(), -1);
+        from.assign(chain.size(), {0, 0});
+        for (int i = root; i < end; ++i) {
+            const TreeSnapshot::Entry& entry = snapshot_.entries.at(i);
+            const int depth = entry.depth;
+            const bool onChain = depth < chain.size() && chain.at(depth) == i;
+            const int chainIndex = onChain ? depth : deepestChainAbove[entry.parent - root];
+            deepestChainAbove[i - root] = chainIndex;
+            if (onChain) {
+                for (int k = 0; k < 2; ++k) {
+                    if (entry.keys[k] >= 0)
+                        from[depth][k] = latest[entry.keys[k]] + 1;
+                }
+            }
+            for (int key : entry.keys) {
+                if (key >= 0)
+                    latest[key] = std::max(latest[key], chainIndex);
+            }
+            if (withFinderKeys) {
+                for (int key : entry.finderKeys)
+                    latest[key] = std::max(latest[key], chainIndex);
+            }
+        }
+    }
+
+    QString search(QWidget* widget, int target, QString& reason) {
+        QVector<int> chain;
+        for (int i = target; i >= 0; i = snapshot_.entries.at(i).parent)
+            chain.prepend(i);
+        const int last = chain.size() - 1;
+        std::vector<std::array<int, 2>> from;
+        computeHopBounds(chain, widget->isVisible(), from);
+
+        std::priority_queue<SearchState, std::vector<SearchState>, MoreExpensive> queue;
+        QHash<QByteArray, SearchState> best;
+        auto push = [&](SearchState&& state) {
+            const bool goal = state.position == last && state.walks.empty() && !state.reserved;
+            const QByteArray key = stateKey(state);
+            auto known = best.constFind(key);
+            if (!goal && known != best.constEnd() && !cheaper(state, known.value()))
+                return;
+            if (!goal)
+                best[key] = state;
+            queue.push(std::move(state));
+        };
+        for (int start = 0; start <= last; ++start) {
+            const int order = snapshot_.orderPositionOf(chain.at(start));
+            if (order < 0)
+                continue;
+            SearchState initial;
+            initial.start = start;
+            initial.position = -1;
+            for (int p = 0; p < order; ++p)
+                initial.walks.emplace_back(p, snapshot_.topOrder.at(p));
+            push(std::move(initial));
+        }
+
+        int states = 0;
+        int checked = 0;
+        QString firstDisagreement;
+        QSet<QByteArray> expanded;
+        while (!queue.empty()) {
+            SearchState state = queue.top();
+            queue.pop();
+            if (++states > kMaxSearchStates) {
+                reason = QString("hierarchyNameOf: gave up on %1 after %2 search states; set a "
+                                 "unique object name, e.g. setObjectName(\"%3\")")
+                             .arg(describe(widget))
+                             .arg(kMaxSearchStates)
+                             .arg(suggestedObjectName(snapshot_, widget));
+                return QString();
+            }
+            if (state.position == last && state.walks.empty() && !state.reserved) {
+                QString disagreement;
+                if (resolvesBack(state.name, widget, disagreement))
+                    return state.name;
+                if (firstDisagreement.isEmpty())
+                    firstDisagreement = disagreement;
+                if (++checked >= kMaxCandidatesChecked)
+                    break;
+            }
+            const QByteArray key = stateKey(state);
+            if (expanded.contains(key))
+                continue;
+            expanded.insert(key);
+            expand(state, chain, from, push);
+        }
+        reason = unreachable(widget, chain, firstDisagreement);
+        return QString();
+    }
+
+    template <class Push>
+    void expand(const SearchState& state, const QVector<int>& chain,
+                const std::vector<std::array<int, 2>>& from, Push& push) {
+        const int here = state.position < 0 ? state.start : state.position;
+        for (int j = here; j < chain.size(); ++j) {
+            const TreeSnapshot::Entry& entry = snapshot_.entries.at(chain.at(j));
+            for (int k = 0; k < 2; ++k) {
+                const int key = entry.keys[k];
+                if (key < 0 || from[j][k] > here)
+                    continue;
+                SearchState next;
+                next.start = state.start;
+                next.position = j;
+                for (const auto& walk : state.walks) {
+                    const int match = snapshot_.firstMatch(walk.second, key);
+                    if (match >= 0)
+                        next.walks.emplace_back(walk.first, match);
+                }
+                // A node that lands where the walk already is helps only by ending walks
+                // elsewhere.
+                if (j == state.position && next.walks == state.walks)
+                    continue;
+                const QString& node = snapshot_.keyText(key);
+                next.nodes = state.nodes + 1;
+                next.characters = state.characters + node.size() + (state.nodes > 0 ? 1 : 0);
+                next.name = state.nodes > 0 ? state.name + kSeparator + node : node;
+                next.reserved = next.nodes == 1 && node == QLatin1String(kDirtyIndicatorName);
+                push(std::move(next));
+            }
+        }
+    }
+
+    QString unreachable(QWidget* widget, const QVector<int>& chain, const QString& disagreement) {
+        const QString suggestion = suggestedObjectName(snapshot_, widget);
+        if (!disagreement.isEmpty()) {
+            return QString("hierarchyNameOf: the shortest names of %1 do not lead back to it "
+                           "(%2); set a unique object name, e.g. setObjectName(\"%3\")")
+                .arg(describe(widget), disagreement, suggestion);
+        }
+        const TreeSnapshot::Entry& entry = snapshot_.entries.at(chain.last());
+        const QString node = snapshot_.keyText(entry.keys[0] >= 0 ? entry.keys[0] : entry.keys[1]);
+        QWidget* instead = Vel_Toolkit::Detail::resolveNameToWidget(node, nullptr);
+        return QString("hierarchyNameOf: every name made of the object names and button texts "
+                       "on the way down to %1 reaches another widget first (\"%2\" gives %3); "
+                       "set a unique object name, e.g. setObjectName(\"%4\")")
+            .arg(describe(widget), node, instead ? describe(instead) : QString("nothing"),
+                 suggestion);
+    }
+
+    TreeSnapshot snapshot_;
+};
+
+// The result of an exported call, with the failure reason set beside a null name.
+QString reported(const QString& name, const QString& reason) {
+    if (name.isNull())
+        Vel_Toolkit::Detail::setFailureReason(reason);
+    else
+        Vel_Toolkit::Detail::clearFailureReason();
+    return name;
+}
+
+QString notOnGuiThread(const char* operation) {
+    return QString("%1: must be called on the GUI thread of a QApplication").arg(operation);
+}
+
+// The name of `widget` or of the nearest widget above it that has one.
+QString nearestName(Namer& namer, QWidget* widget, QString& reason) {
+    QString firstReason;
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        QString why;
+        const QString name = namer.nameOf(w, why);
+        if (!name.isNull()) {
+            reason.clear();
+            return name;
+        }
+        if (firstReason.isEmpty())
+            firstReason = why;
+    }
+    reason = firstReason;
+    return QString();
+}
+
+Vel_Toolkit::Vel_WidgetTreeNode describeNode(Namer& namer, QWidget* widget) {
+    Vel_Toolkit::Vel_WidgetTreeNode node;
+    node.className = QString::fromLatin1(widget->metaObject()->className());
+    node.objectName = widget->objectName();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        node.isButton = true;
+        node.buttonText = button->text();
+    }
+    node.screenGeometry = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    node.visible = widget->isVisible();
+    node.enabled = widget->isEnabled();
+    node.hasFocus = widget->hasFocus();
+    node.hierarchyName = namer.nameOf(widget, node.unnamedReason);
+    for (QObject* child : widget->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto* childWidget = static_cast<QWidget*>(child);
+        if (!childWidget->isWindow())
+            node.children.append(describeNode(namer, childWidget));
+    }
+    return node;
+}
+
+QVariantMap nodeData(const Vel_Toolkit::Vel_WidgetTreeNode& node) {
+    QVariantMap geometry;
+    geometry.insert("x", node.screenGeometry.x());
+    geometry.insert("y", node.screenGeometry.y());
+    geometry.insert("width", node.screenGeometry.width());
+    geometry.insert("height", node.screenGeometry.height());
+    QVariantList children;
+    for (const auto& child : node.children)
+        children.append(nodeData(child));
+    QVariantMap data;
+    data.insert("class", node.className);
+    data.insert("objectName", node.objectName);
+    data.insert("buttonText", node.isButton ? QVariant(node.buttonText) : QVariant());
+    data.insert("geometry", geometry);
+    data.insert("visible", node.visible);
+    data.insert("enabled", node.enabled);
+    data.insert("focus", node.hasFocus);
+    data.insert("name", node.hierarchyName.isNull() ? QVariant() : QVariant(node.hierarchyName));
+    data.insert("reason", node.unnamedReason);
+    data.insert("children", children);
+    return data;
+}
+
+// Catches the next spontaneous mouse press on a widget of this application, and swallows it,
+// its double-click and its release, so that the widget never sees the click.
+class PressCatcher : public QObject {
+public:
+    explicit PressCatcher(std::function<void()> onPress) : onPress_(std::move(onPress)) {
+        qApp->installEventFilter(this);
+    }
+
+    QWidget* pressed() const { return pressed_; }
+    bool caught() const { return caught_; }
+
+    // After the press, stay until its release has been swallowed, but not for ever.
+    void finish() {
+        onPress_ = nullptr;
+        finished_ = true;
+        if (!caught_ || released_) {
+            deleteLater();
+            return;
+        }
+        QTimer::singleShot(kPickReleaseBoundMs, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!object->isWidgetType() || !event->spontaneous() || (finished_ && !caught_))
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (caught_)
+                return !released_;
+            caught_ = true;
+            pressed_ = static_cast<QWidget*>(object);
+            button_ = static_cast<QMouseEvent*>(event)->button();
+            if (onPress_)
+                onPress_();
+            return true;
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+            return caught_ && !released_;
+        case QEvent::MouseButtonRelease:
+            if (!caught_ || released_)
+                return false;
+            if (static_cast<QMouseEvent*>(event)->button() == button_) {
+                released_ = true;
+                if (!onPress_)
+                    deleteLater();
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::function<void()> onPress_;
+    QPointer<QWidget> pressed_;
+    Qt::MouseButton button_ = Qt::NoButton;
+    bool caught_ = false;
+    bool released_ = false;
+    bool finished_ = false;
+};
+
+} // namespace
+
+namespace Vel_Toolkit {
+
+QString hierarchyNameOf(QWidget* widget, QString& reason) {
+    if (!widget) {
+        reason = QStringLiteral("hierarchyNameOf: no widget was given");
+        return reported(QString(), reason);
+    }
+    if (!onGuiThread()) {
+        reason = notOnGuiThread("hierarchyNameOf");
+        return reported(QString(), reason);
+    }
+    Namer namer;
+    return reported(namer.nameOf(widget, reason), reason);
+}
+
+QString hierarchyNameOf(QWidget* widget) {
+    QString reason;
+    return hierarchyNameOf(widget, reason);
+}
+
+QList<Vel_WidgetTreeNode> widgetTree() {
+    QList<Vel_WidgetTreeNode> tree;
+    if (!onGuiThread()) {
+        Detail::setFailureReason(notOnGuiThread("widgetTree"));
+        return tree;
+    }
+    Namer namer;
+    for (QWidget* top : resolutionOrder())
+        tree.append(describeNode(namer, top));
+    Detail::clearFailureReason();
+    return tree;
+}
+
+QVariantList widgetTreeData() {
+    QVariantList data;
+    for (const auto& node : widgetTree())
+        data.append(nodeData(node));
+    return data;
+}
+
+QString nameAt(int x, int y, QString& reason) {
+    if (!onGuiThread()) {
+        reason = notOnGuiThread("nameAt");
+        return reported(QString(), reason);
+    }
+    QWidget* widget = QApplication::widgetAt(QPoint(x, y));
+    if (!widget) {
+        reason = QString("nameAt: no window of this application is at (%1, %2)").arg(x).arg(y);
+        return reported(QString(), reason);
+    }
+    Namer namer;
+    return reported(nearestName(namer, widget, reason), reason);
+}
+
+QString nameAt(int x, int y) {
+    QString reason;
+    return nameAt(x, y, reason);
+}
+
+QString pickWidget(int timeoutMs, QString& reason) {
+    if (!onGuiThread()) {
+        reason = notOnGuiThread("pickWidget");
+        return reported(QString(), reason);
+    }
+    if (timeoutMs < 0 || timeoutMs > kMaxPickTimeoutMs) {
+        reason = QString("pickWidget: the bound %1 ms is outside 0..%2 ms")
+                     .arg(timeoutMs)
+                     .arg(kMaxPickTimeoutMs);
+        return reported(QString(), reason);
+    }
+    TaskScheduler* scheduler = TaskScheduler::instance();
+    TaskSchedulerTask* task = scheduler->currentTask();
+    QEventLoop loop;
+    bool timedOut = false;
+    auto wake = [&] {
+        if (task)
+            task->setReady(true);
+        else
+            loop.quit();
+    };
+    auto* catcher = new PressCatcher(wake);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        timedOut = true;
+        wake();
+    });
+    timer.start(timeoutMs);
+    if (task) {
+        while (!catcher->caught() && !timedOut) {
+            task->setReady(false);
+            scheduler->yieldToScheduler();
+        }
+        task->setReady(true);
+    } else if (!catcher->caught()) {
+        loop.exec();
+    }
+    timer.stop();
+    QPointer<QWidget> pressed = catcher->pressed();
+    const bool caught = catcher->caught();
+    catcher->finish();
+    if (!caught) {
+        reason = QString("pickWidget: no mouse button was pressed in this application within "
+                         "%1 ms")
+                     .arg(timeoutMs);
+        return reported(QString(), reason);
+    }
+    if (!pressed) {
+        reason = QStringLiteral("pickWidget: the widget pressed went away");
+        return reported(QString(), reason);
+    }
+    Namer namer;
+    return reported(nearestName(namer, pressed, reason), reason);
+}
+
+QString pickWidget(int timeoutMs) {
+    QString reason;
+    return pickWidget(timeoutMs, reason);
+}
+
+} // namespace Vel_Toolkit

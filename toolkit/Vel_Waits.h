@@ -1,0 +1,59 @@
+// Bounded waits for widgets, properties and conditions, on the calling task.
+#pragma once
+
+#include "Vel_ToolkitExport.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace Vel_Toolkit {
+
+// The bound of a wait whose caller gives none, in milliseconds.
+constexpr int kDefaultWaitTimeoutMs = 10000;
+// How often a waiting task looks again, in milliseconds. Between looks it is not ready, so the
+// scheduler does not tick for it and the GUI thread sleeps in its event loop.
+constexpr int kWaitPollIntervalMs = 5;
+
+// Every wait checks at once and then every kWaitPollIntervalMs until its answer holds (true) or
+// `timeoutMs` has passed (false, with lastFailureReason() saying what was found instead). A bound
+// of 0, or less, checks once. Inside a scheduler task the task sleeps between checks while the
+// application runs on; on the GUI thread outside tasks an event loop runs meanwhile; on any other
+// thread the thread sleeps and widgets are looked at on the GUI thread.
+
+// True as soon as `name` gives a point of interest on a visible widget, as the pointer operations
+// find it (so menu items and tree expanders can be waited for too).
+VEL_EXPORT bool waitForWidget(const QString& name, int timeoutMs = kDefaultWaitTimeoutMs);
+
+// True as soon as no visible widget (or item) has that name.
+VEL_EXPORT bool waitForWidgetGone(const QString& name, int timeoutMs = kDefaultWaitTimeoutMs);
+
+// True as soon as the property of the widget that fullyResolveNameToWidget(name) gives equals
+// `value`. False at once for a null or empty property name.
+VEL_EXPORT bool waitForProperty(const QString& name, const char* property, const QVariant& value,
+                                int timeoutMs = kDefaultWaitTimeoutMs);
+
+// True as soon as `condition` returns true; it runs on the calling thread. An empty condition,
+// or one that throws, gives false at once.
+VEL_EXPORT bool waitFor(const std::function<bool()>& condition,
+                        int timeoutMs = kDefaultWaitTimeoutMs);
+
+// The property's value on the widget that fullyResolveNameToWidget(name) gives; invalid when there
+// is no such widget or the widget has no such property (static or dynamic).
+VEL_EXPORT QVariant widgetProperty(const QString& name, const char* property);
+
+namespace Detail {
+
+// Lets the application run for about `milliseconds` without spinning: inside a task the task is
+// not ready until a timer (or anyone else) makes it ready again; on the GUI thread outside tasks
+// an event loop runs until the timer fires; elsewhere the thread sleeps. Zero or less returns at
+// once.
+VEL_EXPORT void pauseFor(int milliseconds);
+
+// Checks `holds` at once and after every kWaitPollIntervalMs pause until it is true (true) or
+// `timeoutMs` has passed (false). Sets no reason: the caller knows what it waited for.
+VEL_EXPORT bool waitUntil(const std::function<bool()>& holds, int timeoutMs);
+
+} // namespace Detail
+} // namespace Vel_Toolkit
