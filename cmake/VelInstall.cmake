@@ -4,13 +4,16 @@ include(CMakePackageConfigHelpers)
 
 set(VEL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VelToolkit)
 set(VEL_INSTALLED_TARGETS VelPlatform MvCore TaskScheduler RoxCore VelToolkit)
+if(TARGET VelInject)
+  list(APPEND VEL_INSTALLED_TARGETS VelInject)
+endif()
 
 install(TARGETS ${VEL_INSTALLED_TARGETS} EXPORT VelToolkitTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-foreach(dir platform host/mvcore host/taskscheduler host/roxcore devices toolkit)
+foreach(dir platform host/mvcore host/taskscheduler host/roxcore devices toolkit inject)
   file(GLOB headers ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   install(FILES ${headers} DESTINATION ${VEL_INSTALL_INCLUDEDIR})
 endforeach()

@@ -271,6 +271,10 @@ unsigned long Vel_X11Backend::keysymForVirtualKey(std::uint16_t virtualKey, bool
 }
 
 unsigned long Vel_X11Backend::keysymForCodeUnit(std::uint16_t codeUnit) {
+    // A line break has no Unicode keysym that an application reads as typed text: typed as
+    // such it would vanish. It goes out as the key that types it.
+    if (codeUnit == 0x0A || codeUnit == 0x0D)
+        return XK_Return;
     // Latin-1 keysyms equal their code points; all others use the Unicode keysym range.
     if ((codeUnit >= 0x20 && codeUnit <= 0x7E) || (codeUnit >= 0xA0 && codeUnit <= 0xFF))
         return codeUnit;

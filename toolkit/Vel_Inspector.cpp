@@ -25,6 +25,7 @@
 #include "Vel_WidgetAddressing.h"
 
 #include "Rox_ActionMatching.h"
+#include "Rox_WindowOrder.h"
 #include "TaskScheduler.h"
 
 #include <QAbstractButton>
@@ -65,9 +66,9 @@ bool onGuiThread() {
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// The order name resolution tries the top-level widgets in.
+// The order name resolution and the finder try the top-level widgets in.
 QWidgetList resolutionOrder() {
-    return QApplication::topLevelWidgets();
+    return Rox_WindowOrder::topLevelWidgets();
 }
 
 bool usableNode(const QString& text) {
@@ -211,7 +212,9 @@ private:
             if (!node.contains(kSeparator) && node != objectName)
                 entries[i].keys[1] = intern(node, i);
         }
-        if (qobject_cast<QMenu*>(widget) || qobject_cast<QMenuBar*>(widget)) {
+        // The finder passes hidden widgets by, so only a shown menu's items can steer it away.
+        if ((qobject_cast<QMenu*>(widget) || qobject_cast<QMenuBar*>(widget)) &&
+            widget->isVisible()) {
             for (QAction* action : widget->actions()) {
                 if (!action->isVisible())
                     continue;

@@ -5,9 +5,12 @@
 #include "Vel_NameResolution.h"
 #include "Vel_PendingEvents.h"
 
+#include "Rox_ActionMatching.h"
 #include "Rox_MenuBar.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStringList>
 
 #include <utility>
@@ -66,15 +69,37 @@ const char* const kCheckedError =
     "Vel_ToolKit::isMenuBarItemChecked - Error finding menu bar widget or menu item!";
 
 // An empty name would resolve to the first top-level window, never a menu bar.
-Rox_MenuBar* resolveMenuBar(const QString& name) {
+QMenuBar* resolveMenuBar(const QString& name) {
     if (name.isEmpty())
         return nullptr;
-    return qobject_cast<Rox_MenuBar*>(Vel_Toolkit::fullyResolveNameToWidget(name));
+    return qobject_cast<QMenuBar*>(Vel_Toolkit::fullyResolveNameToWidget(name));
+}
+
+// A plain menu bar's item, found as the host's menu bar finds its own: each node an action's
+// object name, the object name of the menu it opens, or its text as the user reads it.
+QAction* itemOfPlainBar(QMenuBar* bar, const QString& path) {
+    if (path.isEmpty())
+        return nullptr;
+    QList<QAction*> candidates = bar->actions();
+    QAction* found = nullptr;
+    for (const QString& node : path.split(kSeparator)) {
+        if (found) {
+            if (!found->menu())
+                return nullptr;
+            candidates = found->menu()->actions();
+        }
+        found = Rox_ActionMatching::findActionByNode(candidates, node);
+        if (!found)
+            return nullptr;
+    }
+    return found;
 }
 
 QAction* menuBarAction(const QString& menuBar, const QString& path) {
-    Rox_MenuBar* bar = resolveMenuBar(menuBar);
-    return bar ? bar->getItemByPath(path) : nullptr;
+    QMenuBar* bar = resolveMenuBar(menuBar);
+    if (auto* hostBar = qobject_cast<Rox_MenuBar*>(bar))
+        return hostBar->getItemByPath(path);
+    return bar ? itemOfPlainBar(bar, path) : nullptr;
 }
 
 // Why `menuBar` and `path` give no item: the bar that is not there, or the deepest menu of the

@@ -69,14 +69,33 @@ QWidget* menuOwner(QWidget* widget) {
 // A context menu opens when the application has handled the right click, which under load can
 // be after the click's settle; so wait, bounded like the menu walk, for a popup that was not
 // the active one before.
-void waitForNewPopup(const QWidget* before) {
+QMenu* waitForNewPopup(const QWidget* before) {
     for (int pass = 0; pass < kPopupWaitPasses; ++pass) {
         QWidget* popup = QApplication::activePopupWidget();
         if (popup && popup != before)
-            return;
+            return qobject_cast<QMenu*>(popup);
         yieldOnce();
         processPendingEvents();
     }
+    return nullptr;
+}
+
+// An item of the context menu that just opened, if `item` is a single node naming one there: the
+// application's other menus, closed, often hold items of the same text.
+Rox_PointOfInterest itemOfOpenedMenu(QMenu* menu, const QString& item) {
+    if (!menu || item.contains(kItemSeparator))
+        return Rox_PointOfInterest();
+    QAction* action = nullptr;
+    for (QAction* candidate : menu->actions()) {
+        if (candidate->isVisible() && Rox_ActionMatching::actionMatchesNode(candidate, item)) {
+            action = candidate;
+            break;
+        }
+    }
+    const QRect geometry = action ? menu->actionGeometry(action) : QRect();
+    if (geometry.isEmpty())
+        return Rox_PointOfInterest();
+    return Rox_PointOfInterest(menu, menu->mapToGlobal(geometry.center()));
 }
 
 // The text as it stands first, as the host's menus were always matched, then as the user reads
@@ -248,11 +267,12 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
         QPointer<QAction> action =
             owner ? Rox_ActionMatching::findActionByNode(owner->actions(), item) : nullptr;
         if (action && (!action->isVisible() || !action->isEnabled())) {
+            // Said before closing: the application may delete the menu when it closes.
+            const QString why = itemText(item) + QStringLiteral(" in ") +
+                                Detail::describeObject(owner) +
+                                QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden");
             Detail::closePopups();
-            return Detail::fail(
-                "menuBarSelect", menuBar + kItemSeparator + path,
-                itemText(item) + QStringLiteral(" in ") + Detail::describeObject(owner) +
-                    QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden"));
+            return Detail::fail("menuBarSelect", menuBar + kItemSeparator + path, why);
         }
         if (!isMenuOpen(item)) {
             result = mouseLeftClick(parent + kItemSeparator + item);
@@ -284,9 +304,13 @@ int subMenuBarSelect(const QString& path) {
 
 bool contextMenuSelect(const QString& target, const QString& item) {
     const QPointer<QWidget> popupBefore = QApplication::activePopupWidget();
+    QPointer<QMenu> opened;
     if (mouseRightClick(target))
-        waitForNewPopup(popupBefore);
-    return Detail::reportResult(mouseLeftClick(item), "contextMenuSelect", item,
+        opened = waitForNewPopup(popupBefore);
+    const Rox_PointOfInterest inOpened = itemOfOpenedMenu(opened, item);
+    const bool clicked = inOpened.getWidget() ? mouseClick(inOpened, Vel_MouseDevice::LeftButton, 1)
+                                              : mouseLeftClick(item);
+    return Detail::reportResult(clicked, "contextMenuSelect", item,
                                 QStringLiteral("the click failed"));
 }
 

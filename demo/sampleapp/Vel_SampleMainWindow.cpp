@@ -6,6 +6,7 @@
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
 
+#include <QDialog>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -143,8 +145,33 @@ QWidget* Vel_SampleMainWindow::buildForm() {
     }
     // Return in the line edit presses the default button, as in a dialog.
     connect(nameEdit_, &QLineEdit::returnPressed, ok, &QPushButton::click);
+    QPushButton* later = namedButton("LaterButton", "Open &Later");
+    connect(later, &QPushButton::clicked, this, [this] {
+        log("clicked:LaterButton");
+        QTimer::singleShot(kLaterDialogDelayMs, this, &Vel_SampleMainWindow::openLaterDialog);
+    });
+    buttons->addWidget(later);
     layout->addLayout(buttons);
     return box;
+}
+
+// A window of its own, deleted when it closes: its Close button closes it.
+void Vel_SampleMainWindow::openLaterDialog() {
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName("LaterDialog");
+    dialog->setWindowTitle("Opened later");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(new QLabel("This dialog opened a while after the click."));
+    QPushButton* close = namedButton("CloseButton", "&Close");
+    connect(close, &QPushButton::clicked, dialog, [this, dialog] {
+        log("clicked:LaterDialog.CloseButton");
+        dialog->close();
+    });
+    layout->addWidget(close);
+    dialog->move(pos() + QPoint(200, 150));
+    dialog->show();
+    log("opened:LaterDialog");
 }
 
 QWidget* Vel_SampleMainWindow::buildReveal() {

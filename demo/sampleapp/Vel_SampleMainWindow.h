@@ -35,6 +35,9 @@ public:
 
     // Milliseconds a lazy tree node takes to load its children.
     static constexpr int kTreeLoadDelayMs = 300;
+    // Milliseconds between a click on "Open &Later" and its dialog "LaterDialog" showing, as a
+    // slow application opens a dialog.
+    static constexpr int kLaterDialogDelayMs = 700;
 
 signals:
     void eventLogged(const QString& event);
@@ -47,6 +50,7 @@ private:
     QWidget* buildTree();
     QWidget* buildLists();
     QWidget* buildContextArea();
+    void openLaterDialog();
     QAction* addLoggedAction(QMenu* menu, const QString& objectName, const QString& text,
                              const QKeySequence& shortcut = QKeySequence());
 

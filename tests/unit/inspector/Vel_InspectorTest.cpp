@@ -6,6 +6,8 @@
 #include <Vel_NameResolution.h>
 #include <Vel_WidgetAddressing.h>
 
+#include <Rox_WindowOrder.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -255,7 +257,7 @@ TEST(Inspector, WindowsOfOneNameAreToldApartOnlyBelowThem) {
         w->show();
     // The window name resolution tries first owns "Dialog" and 'OK'; of the two windows alike,
     // the later one cannot be told apart at all.
-    const QWidgetList order = QApplication::topLevelWidgets();
+    const QWidgetList order = Rox_WindowOrder::topLevelWidgets();
     auto before = [&](QWidget* a, QWidget* b) { return order.indexOf(a) < order.indexOf(b); };
     const bool firstFirst = before(first.get(), second.get());
     QWidget* earlier = firstFirst ? first.get() : second.get();
@@ -272,6 +274,24 @@ TEST(Inspector, WindowsOfOneNameAreToldApartOnlyBelowThem) {
     QString reason;
     EXPECT_TRUE(hierarchyNameOf(laterOk, reason).isNull());
     EXPECT_TRUE(reason.contains("reaches another widget first")) << reason.toStdString();
+}
+
+TEST(Inspector, ClosedDialogsOfOneNameLeaveTheNamesToTheOpenOne) {
+    std::vector<std::unique_ptr<QWidget>> closed;
+    for (int i = 0; i < 4; ++i) {
+        closed.push_back(makeWindow("Dialog"));
+        addButton(closed.back().get(), "&OK");
+        closed.back()->show();
+        closed.back()->hide();
+    }
+    auto open = makeWindow("Dialog");
+    QWidget* ok = addButton(open.get(), "&OK");
+    open->show();
+    // Visible windows are tried first, so the open dialog answers to the short names; the
+    // closed ones, alike and behind it, to none.
+    expectNames({{open.get(), "Dialog"}, {ok, "'OK'"}});
+    for (const auto& dialog : closed)
+        expectNames({{dialog.get(), nullptr}, {dialog->findChild<QPushButton*>(), nullptr}});
 }
 
 TEST(Inspector, AMenuBarActionOfTheSameNameSteersTheFinderAway) {

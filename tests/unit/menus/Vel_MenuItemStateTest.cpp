@@ -106,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StateCase{false, "Window.TestBar", "Tools.Missing", nullptr},
                     StateCase{true, "Window.TestBar", "Tools.Missing", nullptr},
                     StateCase{false, "Window.NoBar", "Tools.Run", nullptr},
-                    StateCase{true, "Window.PlainBar", "Tools.Run", nullptr},
+                    // A plain menu bar answers as the host's does.
+                    StateCase{true, "Window.PlainBar", "Tools.Run", "False"},
+                    StateCase{false, "Window.PlainBar", "Tools.Run", "True"},
+                    StateCase{false, "Window.PlainBar", "Tools.Missing", nullptr},
                     StateCase{false, "", "Tools.Run", nullptr}));
 
 struct ListCase {
@@ -142,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"TestBar.Tools", {{"Run", false}, {"Old", false}}, false},
                     ListCase{"TestBar.Tools", {{"Run", true}, {"Old", true}}, false},
                     ListCase{"TestBar.Tools", {{"Missing", true}}, false},
-                    ListCase{"PlainBar.Tools", {{"Run", true}}, false},
+                    ListCase{"PlainBar.Tools", {{"Run", true}}, true},
+                    ListCase{"PlainBar.Tools", {{"Run", false}}, false},
                     ListCase{"", {{"Run", true}}, false}));
 
 } // namespace

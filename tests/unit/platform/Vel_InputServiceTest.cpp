@@ -58,6 +58,9 @@ TEST(X11Mapping, VirtualKeysMapToUsKeymapKeysyms) {
     EXPECT_EQ(B::keysymForCodeUnit(0xFC), static_cast<unsigned long>(XK_udiaeresis));
     EXPECT_EQ(B::keysymForCodeUnit(0x20AC), 0x010020ACul);
     EXPECT_EQ(B::keysymForCodeUnit('\t'), 0x01000009ul);
+    // A newline has no keysym of its own that types it: it is the key that does.
+    EXPECT_EQ(B::keysymForCodeUnit('\n'), static_cast<unsigned long>(XK_Return));
+    EXPECT_EQ(B::keysymForCodeUnit('\r'), static_cast<unsigned long>(XK_Return));
 }
 
 } // namespace

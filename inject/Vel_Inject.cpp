@@ -1,0 +1,205 @@
+// Loaded into an unmodified Qt Widgets application with LD_PRELOAD. Once the application object
+// exists it takes itself out of LD_PRELOAD, so that the programs the application starts
+// (helpers, a second instance) are left alone, publishes the automation task's name if the
+// application publishes none, starts the automation server when asked to, and runs the test
+// script named by VEL_TEST_SCRIPT as the automation task.
+#include "Mv_ConnectionDict.h"
+#include "Mv_ConnectionEnvironment.h"
+#include "Mv_ConnectionToModel.h"
+#include "Mve_SimpleValue.h"
+#include "Mvt_SimpleValue.h"
+#include "TaskScheduler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegExp>
+#include <QStringList>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+namespace {
+
+const char* const kPreloadVariable = "LD_PRELOAD";
+const char* const kScriptVariable = "VEL_TEST_SCRIPT";
+const char* const kTaskNameVariable = "VEL_AUTOMATION_TASK";
+const char* const kSocketVariable = "VEL_AUTOMATION_SOCKET";
+const char* const kAutomationLibraryVariable = "VEL_AUTOMATION_LIBRARY";
+const char* const kTaskNameConnection = "AutomationTaskName";
+const char* const kDefaultTaskName = "VelAutomation";
+const char* const kScriptEntry = "velTestScript";
+// The automation server's library and its entry: bool (const char* socketPath).
+const char* const kAutomationLibrary = "libVelAutomation.so";
+const char* const kAutomationEntry = "velStartAutomationServer";
+// Result of a script that could not be loaded or ended by an exception.
+constexpr int kScriptFailed = 70;
+// After the script, the application gets this long to leave its event loop and end by itself.
+constexpr int kExitGraceMs = 10000;
+
+void say(const QString& text) {
+    std::fprintf(stderr, "vel-inject: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+QString ownLibraryPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ownLibraryPath), &info) == 0 || !info.dli_fname)
+        return QString();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+}
+
+bool namesThisLibrary(const QString& entry, const QString& self) {
+    if (entry.isEmpty() || self.isEmpty())
+        return false;
+    const QFileInfo file(entry);
+    if (file.exists())
+        return file.canonicalFilePath() == self;
+    return file.fileName() == QFileInfo(self).fileName();
+}
+
+// Entries are separated by colons or spaces; the others are kept in their order.
+void removeSelfFromPreload() {
+    const char* value = std::getenv(kPreloadVariable);
+    if (!value)
+        return;
+    const QString self = ownLibraryPath();
+    QStringList kept;
+    const QStringList entries =
+        QString::fromLocal8Bit(value).split(QRegExp("[: ]"), Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        if (!namesThisLibrary(entry, self))
+            kept << entry;
+    }
+    if (kept.isEmpty())
+        unsetenv(kPreloadVariable);
+    else
+        setenv(kPreloadVariable, kept.join(QLatin1Char(':')).toLocal8Bit().constData(), 1);
+}
+
+using TextConnection = Mv_ConnectionToModel<Mvt_SimpleValue<QString>>;
+
+QString publishedTaskName() {
+    TextConnection connection;
+    connection.SetConnectionName(QString::fromLatin1(kTaskNameConnection));
+    connection.connect(Mv_ConnectionEnvironment::blankEnvironment());
+    QString name;
+    if (connection.isConnectedToModel())
+        connection.SendMessageToModel(Mvt_SimpleValue<QString>::MsgGet(&name), false);
+    return name;
+}
+
+// Lives until the library is unloaded, like the toolkit's own published option.
+std::unique_ptr<Mve_SimpleValue<QString>>& ourTaskName() {
+    static std::unique_ptr<Mve_SimpleValue<QString>> model;
+    return model;
+}
+
+// The application's name for the automation task, or ours, published.
+QString automationTaskName() {
+    const QString published = publishedTaskName();
+    if (!published.isEmpty())
+        return published;
+    const QString name =
+        qEnvironmentVariable(kTaskNameVariable, QString::fromLatin1(kDefaultTaskName));
+    auto model = std::make_unique<Mve_SimpleValue<QString>>(name, false);
+    model->SetConnectionName(QString::fromLatin1(kTaskNameConnection));
+    model->Publish(Mv_ConnectionDict::Singleton());
+    ourTaskName() = std::move(model);
+    return name;
+}
+
+void startAutomationServerIfAsked() {
+    const QByteArray socket = qgetenv(kSocketVariable);
+    if (socket.isEmpty())
+        return;
+    const QByteArray library = qEnvironmentVariableIsSet(kAutomationLibraryVariable)
+                                   ? qgetenv(kAutomationLibraryVariable)
+                                   : QByteArray(kAutomationLibrary);
+    void* handle = dlopen(library.constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle) {
+        say(QStringLiteral("%1 is set but the automation server's library %2 did not load: %3")
+                .arg(kSocketVariable, QString::fromLocal8Bit(library),
+                     QString::fromLocal8Bit(dlerror())));
+        return;
+    }
+    using Start = bool (*)(const char*);
+    auto start = reinterpret_cast<Start>(dlsym(handle, kAutomationEntry));
+    if (!start || !start(socket.constData()))
+        say(QStringLiteral("the automation server did not start on %1")
+                .arg(QString::fromLocal8Bit(socket)));
+}
+
+int& scriptResult() {
+    static int result = 0;
+    return result;
+}
+
+// Whatever the application's main does after its loop ends, the process ends with the result.
+void endWithScriptResult() {
+    std::fflush(nullptr);
+    _exit(scriptResult());
+}
+
+void finish(int result) {
+    scriptResult() = result;
+    say(QStringLiteral("test script finished with %1").arg(result));
+    std::atexit(endWithScriptResult);
+    QCoreApplication::exit(result);
+    QTimer::singleShot(kExitGraceMs, [] { endWithScriptResult(); });
+}
+
+using ScriptEntry = int (*)();
+
+void runScript(ScriptEntry entry) {
+    int result = kScriptFailed;
+    try {
+        result = entry();
+    } catch (const std::exception& error) {
+        say(QStringLiteral("test script ended by an exception: %1")
+                .arg(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        say(QStringLiteral("test script ended by an unknown exception"));
+    }
+    finish(result);
+}
+
+void addScriptTask(const QString& taskName) {
+    const QByteArray path = qgetenv(kScriptVariable);
+    if (path.isEmpty())
+        return;
+    void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    ScriptEntry entry =
+        handle ? reinterpret_cast<ScriptEntry>(dlsym(handle, kScriptEntry)) : nullptr;
+    if (!entry) {
+        say(QStringLiteral("the test script %1 did not load: %2")
+                .arg(QString::fromLocal8Bit(path),
+                     QString::fromLocal8Bit(handle ? "no velTestScript" : dlerror())));
+        // The application must not run on unattended as if the test had passed.
+        QTimer::singleShot(0, [] { finish(kScriptFailed); });
+        return;
+    }
+    TaskScheduler::instance()->addTask(taskName.toStdString(), [entry] { runScript(entry); });
+}
+
+// Runs inside the application object's constructor: only what needs no window yet. The task
+// first runs when the application's event loop does.
+void startInApplication() {
+    // Here and not at load: a launcher in front of the application (a shell, a timeout) must
+    // pass the library on to it.
+    removeSelfFromPreload();
+    const QString taskName = automationTaskName();
+    startAutomationServerIfAsked();
+    addScriptTask(taskName);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startInApplication)
