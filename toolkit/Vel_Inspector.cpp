@@ -21,6 +21,7 @@
 #include "Vel_Inspector.h"
 
 #include "Vel_FailureReason.h"
+#include "Vel_Logging.h"
 #include "Vel_NameResolution.h"
 #include "Vel_WidgetAddressing.h"
 
@@ -736,6 +737,7 @@ QString pickWidget(int timeoutMs, QString& reason) {
         wake();
     });
     timer.start(timeoutMs);
+    qCDebug(velToolkitLog) << "pickWidget: waiting up to" << timeoutMs << "ms for a click";
     if (task) {
         while (!catcher->caught() && !timedOut) {
             task->setReady(false);

@@ -6,6 +6,7 @@
 
 #include <Vel_X11Backend.h>
 
+#include "Vel_FailureReason.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_Menus.h"
 #include "Vel_PointerOperations.h"
@@ -229,7 +230,7 @@ TEST_P(SoakMenus, EachSelectionOfThePartTriggersItsActionOnce) {
          [] { return Vel_Toolkit::menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG"); }},
         {"Uppercase", [] { return Vel_Toolkit::subMenuBarSelect("Edit.Uppercase") == 0; }},
     };
-    int failed = 0;
+    QStringList failures;
     QStringList expected;
     runInAutomationTask(
         [&] {
@@ -237,12 +238,13 @@ TEST_P(SoakMenus, EachSelectionOfThePartTriggersItsActionOnce) {
                 const Selection& selection = selections[static_cast<size_t>(i) % selections.size()];
                 expected << QString("triggered:") + selection.action;
                 if (!selection.select())
-                    ++failed;
+                    failures << QString("%1 %2: %3").arg(i).arg(selection.action,
+                                                              Vel_Toolkit::lastFailureReason());
             }
             Vel_Toolkit::Detail::closePopups();
         },
         1200000);
-    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
     QStringList triggered;
     for (const QString& event : window.events()) {
         if (event.startsWith("triggered:"))
