@@ -172,9 +172,14 @@ Vel_X11Backend::Vel_X11Backend(Display* display, int xkbEventBase)
     // Not the process-wide handler, which the application's toolkit owns: a server that goes
     // away marks this connection dead instead of ending the process inside one of our calls.
     XSetIOErrorExitHandler(display_, &Vel_X11Backend::connectionLost, this);
-    XkbSelectEvents(display_, XkbUseCoreKbd,
-                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbStateNotifyMask,
-                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbStateNotifyMask);
+    XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+    // Modifiers and group only: not the pointer buttons, which every click changes.
+    const unsigned long stateDetails = XkbModifierStateMask | XkbModifierBaseMask |
+                                       XkbModifierLatchMask | XkbModifierLockMask |
+                                       XkbGroupStateMask | XkbGroupBaseMask |
+                                       XkbGroupLatchMask | XkbGroupLockMask;
+    XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, stateDetails, stateDetails);
     XkbStateRec state{};
     if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) {
         baseMods_ = state.base_mods;
@@ -320,9 +325,9 @@ Vel_X11Backend::KeyTarget Vel_X11Backend::targetForVirtualKey(std::uint16_t virt
     return target;
 }
 
-void Vel_X11Backend::readEvents() {
+void Vel_X11Backend::readEvents(bool readSocket) {
     bool stale = false;
-    while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+    while (XEventsQueued(display_, readSocket ? QueuedAfterReading : QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type != xkbEventBase_)
@@ -606,7 +611,7 @@ bool Vel_X11Backend::releaseIdentity(std::uint32_t identity, const KeyTarget& ta
 }
 
 bool Vel_X11Backend::injectKey(const KEYBDINPUT& key) {
-    readEvents();
+    readEvents(true);
     const bool press = (key.dwFlags & VEL_KEYEVENTF_KEYUP) == 0;
     if (key.dwFlags & VEL_KEYEVENTF_UNICODE) {
         const std::uint16_t unit = key.wScan;
@@ -691,6 +696,9 @@ bool Vel_X11Backend::injectButtons(std::uint32_t flags, std::int32_t wheel) {
 }
 
 bool Vel_X11Backend::injectMouse(const MOUSEINPUT& mouse) {
+    // Keeps the notifications of a long run of pointer input from piling up (those already
+    // read; the socket is read before the next key).
+    readEvents(false);
     bool ok = true;
     if (mouse.dwFlags & VEL_MOUSEEVENTF_MOVE) {
         if (mouse.dwFlags & VEL_MOUSEEVENTF_ABSOLUTE) {

@@ -82,7 +82,8 @@ private:
     bool injectButtons(std::uint32_t flags, std::int32_t wheel);
 
     // Keyboard state and map, followed through the XKB notifications on our own connection.
-    void readEvents();
+    // `readSocket`: also what the server sent since (a read without a round trip).
+    void readEvents(bool readSocket);
     void reloadKeymap();
     void reconcileScratchKeys();
 
