@@ -3,7 +3,7 @@
 include(CMakePackageConfigHelpers)
 
 set(VEL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VelToolkit)
-set(VEL_INSTALLED_TARGETS VelPlatform MvCore TaskScheduler RoxCore VelToolkit)
+set(VEL_INSTALLED_TARGETS VelPlatform MvCore TaskScheduler RoxCore VelToolkit VelAutomation)
 if(TARGET VelInject)
   list(APPEND VEL_INSTALLED_TARGETS VelInject)
 endif()
@@ -13,7 +13,8 @@ install(TARGETS ${VEL_INSTALLED_TARGETS} EXPORT VelToolkitTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-foreach(dir platform host/mvcore host/taskscheduler host/roxcore devices toolkit inject)
+foreach(dir platform host/mvcore host/taskscheduler host/roxcore devices toolkit automation
+    inject)
   file(GLOB headers ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   install(FILES ${headers} DESTINATION ${VEL_INSTALL_INCLUDEDIR})
 endforeach()
@@ -25,3 +26,9 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/VelToolkitConfigVersion.cma
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/VelToolkitConfig.cmake
   ${CMAKE_BINARY_DIR}/VelToolkitConfigVersion.cmake DESTINATION ${VEL_PACKAGE_DIR})
+
+# The Python client and its pytest plugin, beside the libraries: PYTHONPATH=<prefix>/lib/python,
+# or `pip install --no-build-isolation <prefix>/lib/python` into a virtual environment.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/python/vel DESTINATION ${CMAKE_INSTALL_LIBDIR}/python
+  PATTERN __pycache__ EXCLUDE)
+install(FILES ${CMAKE_SOURCE_DIR}/python/pyproject.toml DESTINATION ${CMAKE_INSTALL_LIBDIR}/python)

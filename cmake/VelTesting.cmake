@@ -44,7 +44,9 @@ function(_vel_add_gtest_test test target label timeout)
     set_tests_properties(${test} PROPERTIES PROCESSORS ${VEL_E2E_PROCESSORS}
       ENVIRONMENT "VEL_SCREENSHOT_DIR=${VEL_E2E_SCREENSHOT_DIR}")
   else()
-    add_test(NAME ${test} COMMAND ${target} ${ARGN})
+    # The file's path, not the bare target name: `ctest --show-only` then names the executable
+    # before it is built (scripts/test builds just what the selected tests run).
+    add_test(NAME ${test} COMMAND $<TARGET_FILE:${target}> ${ARGN})
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT ${timeout})

@@ -72,7 +72,7 @@ const char* const kCheckedError =
 QMenuBar* resolveMenuBar(const QString& name) {
     if (name.isEmpty())
         return nullptr;
-    return qobject_cast<QMenuBar*>(Vel_Toolkit::fullyResolveNameToWidget(name));
+    return qobject_cast<QMenuBar*>(Vel_Toolkit::Detail::resolveNameToWidget(name, nullptr));
 }
 
 // A plain menu bar's item, found as the host's menu bar finds its own: each node an action's
@@ -110,7 +110,7 @@ QString describeItemMiss(const QString& menuBar, const QString& path) {
     QString whyNot;
     QWidget* widget =
         menuBar.isEmpty() ? nullptr : Vel_Toolkit::Detail::resolveNameToWidget(menuBar, &whyNot);
-    auto* bar = qobject_cast<Rox_MenuBar*>(widget);
+    auto* bar = qobject_cast<QMenuBar*>(widget);
     if (menuBar.isEmpty())
         return QStringLiteral("no menu bar was named");
     if (!bar)
@@ -120,7 +120,7 @@ QString describeItemMiss(const QString& menuBar, const QString& path) {
     const QStringList items = Vel_Toolkit::Detail::menuPathItems(path);
     QString menu = describeObject(bar);
     for (int i = 0; i < items.size(); ++i) {
-        QAction* found = bar->getItemByPath(items.mid(0, i + 1).join(kSeparator));
+        QAction* found = menuBarAction(menuBar, items.mid(0, i + 1).join(kSeparator));
         if (!found)
             return QStringLiteral("no item ") + quoted(items.at(i)) + QStringLiteral(" in ") + menu;
         menu = QStringLiteral("the menu of item ") + quoted(items.mid(0, i + 1).join(kSeparator));

@@ -32,7 +32,8 @@ using Vel_Devices::processPendingEvents;
 
 // An empty item names nothing: as a whole name it would resolve to the first top-level window.
 QWidget* widgetNamedByItem(const QString& item) {
-    return item.isEmpty() ? nullptr : Vel_Toolkit::fullyResolveNameToWidget(item);
+    // A probe: it leaves the failure reason to the operation.
+    return item.isEmpty() ? nullptr : Vel_Toolkit::Detail::resolveNameToWidget(item, nullptr);
 }
 
 bool isMenuOpen(const QString& item) {
@@ -256,10 +257,8 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
     QString parent = menuBar;
     QPointer<QWidget> owner = menuOwner(widgetNamedByItem(menuBar));
     bool result = false;
-    Detail::fail("menuBarSelect", menuBar + kItemSeparator + path,
-                 items.isEmpty() ? QStringLiteral("the menu path is empty")
-                                 : QStringLiteral("every menu of the path was open already, so "
-                                                  "nothing was clicked"));
+    // The reason is the last click's; with no click at all it would be an earlier call's.
+    Detail::clearFailureReason();
     for (int i = 0; i < items.size(); ++i) {
         const QString& item = items.at(i);
         // What the item is in the menu that shows it, hidden or not: a user cannot choose a
@@ -268,9 +267,9 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
             owner ? Rox_ActionMatching::findActionByNode(owner->actions(), item) : nullptr;
         if (action && (!action->isVisible() || !action->isEnabled())) {
             // Said before closing: the application may delete the menu when it closes.
-            const QString why = itemText(item) + QStringLiteral(" in ") +
-                                Detail::describeObject(owner) +
-                                QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden");
+            const QString why =
+                itemText(item) + QStringLiteral(" in ") + Detail::describeObject(owner) +
+                QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden");
             Detail::closePopups();
             return Detail::fail("menuBarSelect", menuBar + kItemSeparator + path, why);
         }
@@ -283,7 +282,10 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
         parent = item;
     }
     return Detail::reportResult(result, "menuBarSelect", menuBar + kItemSeparator + path,
-                                QStringLiteral("the last click failed"));
+                                items.isEmpty()
+                                    ? QStringLiteral("the menu path is empty")
+                                    : QStringLiteral("every menu of the path was open already, "
+                                                     "so nothing was clicked"));
 }
 
 int subMenuBarSelect(const QString& path) {

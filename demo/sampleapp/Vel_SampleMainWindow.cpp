@@ -73,6 +73,8 @@ Vel_SampleMainWindow::Vel_SampleMainWindow(QWidget* parent) : QMainWindow(parent
 
 void Vel_SampleMainWindow::log(const QString& event) {
     events_ << event;
+    // Readable from outside the process too, as the window's property "eventLog".
+    setProperty("eventLog", QVariant(events_));
     emit eventLogged(event);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QVariant>
 
 class QLineEdit;
 class QListWidget;
@@ -20,7 +21,10 @@ public:
 
     // What happened, in order: "triggered:<action>", "clicked:<button>", "dropped:<item>", ...
     const QStringList& events() const { return events_; }
-    void clearEvents() { events_.clear(); }
+    void clearEvents() {
+        events_.clear();
+        setProperty("eventLog", QVariant(events_));
+    }
     bool hasEvent(const QString& event) const { return events_.contains(event); }
 
     Rox_MenuBar* hostMenuBar() const { return menuBar_; }

@@ -1,9 +1,11 @@
 // vel_sample_app: the sample host application with a short automation scenario that types into
 // its line edit through the toolkit and quits; exit code 0 when the text arrived exactly.
 // With --yield-cost N the scenario instead yields N times and prints the cost of one yield.
+// With VEL_AUTOMATION_SOCKET set, no scenario runs: the automation server takes requests.
 #include "Vel_KeyOperations.h"
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
+#include "Vel_WindowActivation.h"
 
 #include "Rox_Application.h"
 
@@ -20,6 +22,11 @@ int main(int argc, char** argv) {
     app.setMainWindow(&window);
     window.show();
     Vel_SampleHost host;
+    if (!qEnvironmentVariableIsEmpty("VEL_AUTOMATION_SOCKET")) {
+        // Nothing gives a window the focus without a window manager: the application does.
+        vel_showAndActivate(&window);
+        return app.exec();
+    }
     const int yieldIndex = app.arguments().indexOf("--yield-cost");
     if (yieldIndex > 0) {
         const int count = app.arguments().value(yieldIndex + 1).toInt();

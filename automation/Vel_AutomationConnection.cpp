@@ -1,0 +1,84 @@
+#include "Vel_AutomationConnection.h"
+
+#include "Vel_AutomationProtocol.h"
+#include "Vel_AutomationServer.h"
+
+#include <QLocalSocket>
+
+namespace {
+
+// Qt reads at most this much ahead of us, so a client that floods waits in the kernel.
+const qint64 kReadChunkBytes = 64 * 1024;
+// A client with this many requests waiting is not read until some are answered.
+const int kMaxPendingRequests = 256;
+// A client that does not read its replies is not read either once this much waits unsent.
+const qint64 kMaxUnsentBytes = 64 * 1024 * 1024;
+
+} // namespace
+
+namespace Vel_Automation {
+
+Vel_AutomationConnection::Vel_AutomationConnection(Vel_AutomationServer* server,
+                                                   QLocalSocket* socket)
+    : QObject(server), server_(server), socket_(socket) {
+    socket_->setParent(this);
+    socket_->setReadBufferSize(kReadChunkBytes);
+    connect(socket_, &QLocalSocket::readyRead, this, &Vel_AutomationConnection::readAvailable);
+    connect(socket_, &QLocalSocket::bytesWritten, this, &Vel_AutomationConnection::readAvailable);
+    connect(socket_, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+}
+
+bool Vel_AutomationConnection::mayRead() const {
+    return !closing_ && pending_ < kMaxPendingRequests && socket_->bytesToWrite() < kMaxUnsentBytes;
+}
+
+void Vel_AutomationConnection::readAvailable() {
+    while (mayRead() && socket_->bytesAvailable() > 0) {
+        // Never more than one byte past the limit of the line being read.
+        const qint64 room = kMaxRequestBytes + 1 - partial_.size();
+        const QByteArray chunk = socket_->read(qMin(room, kReadChunkBytes));
+        if (chunk.isEmpty())
+            break;
+        partial_.append(chunk);
+        int start = 0;
+        for (int end; !closing_ && (end = partial_.indexOf('\n', start)) >= 0; start = end + 1) {
+            QByteArray line = partial_.mid(start, end - start);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.size() > kMaxRequestBytes) {
+                closing_ = true;
+                ++pending_;
+                server_->enqueue(this, QByteArray(), true);
+            } else if (!line.trimmed().isEmpty()) {
+                ++pending_;
+                server_->enqueue(this, line, false);
+            }
+        }
+        partial_.remove(0, start);
+        if (!closing_ && partial_.size() > kMaxRequestBytes) {
+            closing_ = true;
+            ++pending_;
+            server_->enqueue(this, QByteArray(), true);
+        }
+        if (closing_)
+            partial_.clear();
+    }
+}
+
+void Vel_AutomationConnection::answer(const QByteArray& reply) {
+    --pending_;
+    if (!reply.isEmpty() && socket_->state() == QLocalSocket::ConnectedState)
+        socket_->write(reply);
+    readAvailable();
+}
+
+void Vel_AutomationConnection::refuseOversized(const QByteArray& reply) {
+    --pending_;
+    if (socket_->state() != QLocalSocket::ConnectedState)
+        return;
+    socket_->write(reply);
+    // Closes once the reply is written; the rest of the client's data is never read.
+    socket_->disconnectFromServer();
+}
+
+} // namespace Vel_Automation

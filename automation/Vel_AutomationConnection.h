@@ -1,0 +1,37 @@
+// One client of the automation server: its socket and the part of a line that has arrived.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+class QLocalSocket;
+
+namespace Vel_Automation {
+
+class Vel_AutomationServer;
+
+class Vel_AutomationConnection : public QObject {
+    Q_OBJECT
+public:
+    Vel_AutomationConnection(Vel_AutomationServer* server, QLocalSocket* socket);
+
+    // Sends a reply (empty: nothing) for one of this client's requests and reads on if the
+    // client was held back.
+    void answer(const QByteArray& reply);
+    // Sends the error for a line over the limit and closes the connection once it is sent.
+    void refuseOversized(const QByteArray& reply);
+
+    // Reads what has arrived, line by line, while this client is not held back.
+    void readAvailable();
+
+private:
+    bool mayRead() const;
+
+    Vel_AutomationServer* server_;
+    QLocalSocket* socket_;
+    QByteArray partial_;
+    int pending_ = 0;
+    bool closing_ = false;
+};
+
+} // namespace Vel_Automation

@@ -1,0 +1,129 @@
+"""A client of the automation server: JSON-RPC 2.0, one object per line, over a local socket."""
+
+import base64
+import itertools
+import json
+import socket
+
+from ._methods import METHODS
+
+# The server refuses longer request lines; refusing them here saves a round trip.
+MAX_REQUEST_BYTES = 1024 * 1024
+_READ_CHUNK = 65536
+
+
+class RpcError(Exception):
+    """An error reply of the server: `code` (a JSON-RPC error code), `message` and `data`."""
+
+    def __init__(self, code, message, data=None):
+        super().__init__(f"{message} (code {code})")
+        self.code = code
+        self.message = message
+        self.data = data
+
+
+class ApplicationGone(ConnectionError):
+    """The application closed the connection or exited: no reply will come."""
+
+
+class Client:
+    """A connection to an application's automation socket.
+
+    `call(method, *params)` sends one request and returns its result; every toolkit function is
+    also a method of its own (`client.mouseLeftClick("MainWindow.'Apply'")`).
+    """
+
+    def __init__(self, path, timeout=None):
+        self.path = path
+        self._ids = itertools.count(1)
+        self._buffer = b""
+        self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._socket.settimeout(timeout)
+        try:
+            self._socket.connect(path)
+        except OSError as error:
+            self._socket.close()
+            raise ApplicationGone(f"cannot connect to {path}: {error}") from error
+
+    def close(self):
+        if self._socket is not None:
+            self._socket.close()
+            self._socket = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _gone(self, why):
+        """The error for a lost application; subclasses add what they know of its end."""
+        return ApplicationGone(f"the application has gone ({why})")
+
+    def call(self, method, *params):
+        """Run `method` with positional `params` in the application; returns its result."""
+        if self._socket is None:
+            raise self._gone("the client is closed")
+        request_id = next(self._ids)
+        line = json.dumps({"jsonrpc": "2.0", "method": method, "params": list(params),
+                           "id": request_id}, ensure_ascii=False).encode("utf-8")
+        if len(line) > MAX_REQUEST_BYTES:
+            raise ValueError(f"request of {len(line)} bytes is over the server's limit")
+        try:
+            self._socket.sendall(line + b"\n")
+        except OSError as error:
+            raise self._gone(f"send failed: {error}") from error
+        while True:
+            reply = self._read_line()
+            try:
+                message = json.loads(reply)
+            except ValueError as error:
+                raise RpcError(-32700, f"unreadable reply: {reply[:200]!r}") from error
+            if not isinstance(message, dict) or message.get("id") not in (request_id, None):
+                continue
+            if "error" in message:
+                error = message["error"]
+                raise RpcError(error.get("code"), error.get("message"), error.get("data"))
+            return message.get("result")
+
+    def notify(self, method, *params):
+        """Send `method` as a notification: it runs, and no reply comes."""
+        line = json.dumps({"jsonrpc": "2.0", "method": method, "params": list(params)})
+        try:
+            self._socket.sendall(line.encode("utf-8") + b"\n")
+        except OSError as error:
+            raise self._gone(f"send failed: {error}") from error
+
+    def _read_line(self):
+        while b"\n" not in self._buffer:
+            try:
+                chunk = self._socket.recv(_READ_CHUNK)
+            except socket.timeout:
+                raise
+            except OSError as error:
+                raise self._gone(f"receive failed: {error}") from error
+            if not chunk:
+                raise self._gone("connection closed")
+            self._buffer += chunk
+        line, _, self._buffer = self._buffer.partition(b"\n")
+        return line
+
+    def screenshot_png(self, name=None):
+        """The PNG bytes of the screen, or of the widget `name`; None if there is none."""
+        encoded = self.call("screenshot") if name is None else self.call("screenshot", name)
+        return base64.b64decode(encoded) if encoded else None
+
+
+def _make_method(name, parameters, description):
+    def method(self, *params):
+        return self.call(name, *params)
+
+    method.__name__ = name
+    method.__qualname__ = f"Client.{name}"
+    method.__doc__ = f"{name}({parameters}): {description}"
+    return method
+
+
+for _family, _name, _parameters, _description in METHODS:
+    if not hasattr(Client, _name):
+        setattr(Client, _name, _make_method(_name, _parameters, _description))

@@ -1,0 +1,236 @@
+"""Starting an application with its automation server on a private X server."""
+
+import contextlib
+import os
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+from .client import ApplicationGone, Client
+
+SOCKET_VARIABLE = "VEL_AUTOMATION_SOCKET"
+# The injection library that starts the server in an application that does not link it, and the
+# server's library that it loads.
+INJECT_VARIABLE = "VEL_INJECT_LIBRARY"
+AUTOMATION_LIBRARY_VARIABLE = "VEL_AUTOMATION_LIBRARY"
+_INJECT_FILE = "libVelInject.so"
+_AUTOMATION_FILE = "libVelAutomation.so"
+DEFAULT_TIMEOUT = 30.0
+_POLL_SECONDS = 0.02
+_STOP_SECONDS = 5.0
+_LOG_TAIL_LINES = 40
+_SCREEN = "1920x1080x24"
+
+
+class LaunchError(RuntimeError):
+    """The application or its X server did not come up; the message ends with the log's tail."""
+
+
+def _signal_name(returncode):
+    if returncode is None or returncode >= 0:
+        return f"exit status {returncode}"
+    try:
+        return f"signal {signal.Signals(-returncode).name}"
+    except ValueError:
+        return f"signal {-returncode}"
+
+
+def _log_tail(path, lines=_LOG_TAIL_LINES):
+    try:
+        with open(path, "rb") as log:
+            text = log.read().decode("utf-8", "replace")
+    except OSError:
+        return ""
+    return "\n".join(text.splitlines()[-lines:])
+
+
+class Application(Client):
+    """A launched application: a connected Client that also knows the process and its log."""
+
+    def __init__(self, path, process, log_path, display):
+        self.process = process
+        self.log_path = log_path
+        self.display = display
+        super().__init__(path)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def log(self):
+        """Everything the application wrote to its standard output and error so far."""
+        try:
+            with open(self.log_path, "rb") as log:
+                return log.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def exit_description(self, wait=1.0):
+        """How the application ended ('signal SIGSEGV', 'exit status 0'), or None if it runs."""
+        try:
+            self.process.wait(timeout=wait)
+        except subprocess.TimeoutExpired:
+            return None
+        return _signal_name(self.process.returncode)
+
+    def _gone(self, why):
+        ended = self.exit_description()
+        state = f"; it ended with {ended}" if ended else ""
+        return ApplicationGone(f"the application has gone ({why}{state})\n"
+                               f"--- application log (tail) ---\n{_log_tail(self.log_path)}")
+
+
+def _start_xvfb(folder, timeout):
+    read_end, write_end = os.pipe()
+    log = open(os.path.join(folder, "xvfb.log"), "wb")
+    try:
+        # -noreset: without it the server resets when its last client leaves.
+        process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+             "-screen", "0", _SCREEN],
+            pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT,
+            stdin=subprocess.DEVNULL)
+    except OSError as error:
+        os.close(read_end)
+        os.close(write_end)
+        log.close()
+        raise LaunchError(f"cannot start Xvfb: {error}") from error
+    finally:
+        if not log.closed:
+            log.close()
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not number.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                break
+            ready, _, _ = select.select([read_end], [], [], remaining)
+            if not ready:
+                break
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                break
+            number += chunk
+    finally:
+        os.close(read_end)
+    number = number.strip()
+    if not number.isdigit():
+        _stop(process)
+        raise LaunchError("Xvfb did not report a display\n"
+                          + _log_tail(os.path.join(folder, "xvfb.log")))
+    return process, f":{number.decode()}"
+
+
+def _stop(process):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=_STOP_SECONDS)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def _injection_library(environment):
+    """$VEL_INJECT_LIBRARY, else the library beside an installed package (<prefix>/lib/python/vel
+    -> <prefix>/lib), else the build tree's ($VEL_BUILD_DIR or build/ of the checkout)."""
+    named = environment.get(INJECT_VARIABLE, "")
+    if named:
+        return named
+    package = os.path.dirname(os.path.abspath(__file__))
+    checkout = os.path.dirname(os.path.dirname(package))
+    build = environment.get("VEL_BUILD_DIR") or os.path.join(checkout, "build")
+    for candidate in (os.path.join(os.path.dirname(os.path.dirname(package)), _INJECT_FILE),
+                      os.path.join(build, "lib", _INJECT_FILE)):
+        if os.path.isfile(candidate):
+            return candidate
+    return ""
+
+
+def _socket_answers(path):
+    probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        probe.connect(path)
+        return True
+    except OSError:
+        return False
+    finally:
+        probe.close()
+
+
+@contextlib.contextmanager
+def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False):
+    """Start `argv` with its automation server and yield a connected Application.
+
+    A private Xvfb (its own display from -displayfd) unless `display` is given; the socket in a
+    fresh 0700 folder; Qt's X11 settings. Waits up to `timeout` seconds for the socket. On exit
+    the application and the X server are ended. If the application dies before its socket
+    answers, LaunchError carries the tail of its log. `inject=True` starts an application that
+    does not link the server with the injection library preloaded ($VEL_INJECT_LIBRARY, else
+    the one beside this package or in the build tree); it starts the server in it.
+    """
+    if isinstance(argv, str):
+        argv = [argv]
+    argv = [str(part) for part in argv]
+    folder = tempfile.mkdtemp(prefix="vel-")  # 0700, owned by us
+    xvfb = None
+    process = None
+    app = None
+    try:
+        if display is None:
+            xvfb, display = _start_xvfb(folder, timeout)
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        path = os.path.join(folder, "automation.sock")
+        environment = dict(os.environ)
+        environment.update(env or {})
+        environment.update({
+            "DISPLAY": display,
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_XCB_GL_INTEGRATION": "none",
+            "XDG_RUNTIME_DIR": runtime,
+            SOCKET_VARIABLE: path,
+        })
+        if inject:
+            library = _injection_library(environment)
+            if not library or not os.path.isfile(library):
+                raise LaunchError(f"inject=True needs the injection library {_INJECT_FILE}: "
+                                  f"none found; set ${INJECT_VARIABLE} (now {library!r})")
+            server = os.path.join(os.path.dirname(library), _AUTOMATION_FILE)
+            if AUTOMATION_LIBRARY_VARIABLE not in environment and os.path.isfile(server):
+                environment[AUTOMATION_LIBRARY_VARIABLE] = server
+            preload = environment.get("LD_PRELOAD", "")
+            environment["LD_PRELOAD"] = f"{library} {preload}".strip()
+        log_path = os.path.join(folder, "app.log")
+        with open(log_path, "wb") as log:
+            try:
+                process = subprocess.Popen(argv, env=environment, stdout=log,
+                                           stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            except OSError as error:
+                raise LaunchError(f"cannot start {argv[0]}: {error}") from error
+        deadline = time.monotonic() + timeout
+        while not _socket_answers(path):
+            if process.poll() is not None:
+                raise LaunchError(f"{argv[0]} ended with {_signal_name(process.returncode)} "
+                                  f"before its automation socket answered\n"
+                                  f"--- application log (tail) ---\n{_log_tail(log_path)}")
+            if time.monotonic() > deadline:
+                raise LaunchError(f"{argv[0]} did not open its automation socket {path} within "
+                                  f"{timeout} s\n--- application log (tail) ---\n"
+                                  f"{_log_tail(log_path)}")
+            time.sleep(_POLL_SECONDS)
+        app = Application(path, process, log_path, display)
+        yield app
+    finally:
+        if app is not None:
+            app.close()
+        _stop(process)
+        _stop(xvfb)
+        shutil.rmtree(folder, ignore_errors=True)

@@ -1,0 +1,132 @@
+"""pytest plugin: `-p vel.pytest_plugin` (or `addopts = -p vel.pytest_plugin` in an ini file).
+
+Options: --vel-app "PROGRAM ARGS..." (the application, split like a shell line; else $VEL_APP,
+else the ini setting vel_app), --vel-display :N (an existing display instead of a private Xvfb),
+--vel-artifacts DIR (default vel-artifacts), --vel-scope function|module (one application per
+test, the default, or per module), --vel-timeout SECONDS (launch bound).
+The fixture `vel` is a launched, connected vel.Application. When a test fails, its screenshot,
+the application's log and the last failure reason are saved under the artifacts folder and
+named in the JUnit report as properties. An application that crashes fails only its test, with
+its exit signal (unless marked vel_expect_exit). Under pytest-xdist each launch has its own X server.
+"""
+
+import base64
+import os
+import re
+import shlex
+
+import pytest
+
+from .client import ApplicationGone, RpcError
+from .launch import DEFAULT_TIMEOUT, launch
+
+def pytest_addoption(parser):
+    group = parser.getgroup("vel", "Vel automation")
+    group.addoption("--vel-app", dest="vel_app", default=None,
+                    help="the application to launch, with its arguments (a shell-style line)")
+    group.addoption("--vel-artifacts", dest="vel_artifacts", default="vel-artifacts",
+                    help="folder for the screenshots, logs and reasons of failed tests")
+    group.addoption("--vel-scope", dest="vel_scope", default="function",
+                    choices=("function", "module"),
+                    help="one application per test (function) or per module")
+    group.addoption("--vel-timeout", dest="vel_timeout", type=float, default=DEFAULT_TIMEOUT,
+                    help="seconds to wait for the application's automation socket")
+    group.addoption("--vel-display", dest="vel_display", default=None,
+                    help="run on this X display instead of a private Xvfb per application")
+    parser.addini("vel_app", "the application to launch (as --vel-app; a relative program path "
+                  "is taken from the ini file's folder)", default="")
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "vel_expect_exit: the test ends the application itself")
+
+
+def _argv(config):
+    line = config.getoption("vel_app") or os.environ.get("VEL_APP", "")
+    from_ini = not line
+    if from_ini:
+        line = config.getini("vel_app")
+    if not line:
+        raise pytest.UsageError("the vel fixture needs --vel-app, $VEL_APP or the ini setting "
+                                "vel_app")
+    argv = shlex.split(line)
+    if from_ini and config.inipath and not os.path.isabs(argv[0]) and os.sep in argv[0]:
+        # A program path in the ini file is relative to that file.
+        argv[0] = os.path.normpath(os.path.join(str(config.inipath.parent), argv[0]))
+    return argv
+
+
+def _scope(fixture_name, config):
+    return config.getoption("vel_scope")
+
+
+@pytest.fixture(scope=_scope)
+def vel(request):
+    """A freshly launched application with its automation server, as a connected client."""
+    config = request.config
+    with launch(_argv(config), display=config.getoption("vel_display"),
+                timeout=config.getoption("vel_timeout")) as app:
+        yield app
+
+
+def _application_of(item):
+    return getattr(item, "funcargs", {}).get("vel")
+
+
+def _safe_name(nodeid):
+    return re.sub(r"[^A-Za-z0-9_.-]+", "_", nodeid).strip("_")[:150]
+
+
+def _save_artifacts(item, app):
+    folder = os.path.join(item.config.getoption("vel_artifacts"), _safe_name(item.nodeid))
+    os.makedirs(folder, exist_ok=True)
+    saved = []
+    log_path = os.path.join(folder, "application.log")
+    with open(log_path, "w", encoding="utf-8") as log:
+        log.write(app.log())
+    saved.append(("vel_log", log_path))
+    if app.process.poll() is None:
+        try:
+            encoded = app.call("screenshot")
+            if encoded:
+                shot = os.path.join(folder, "screenshot.png")
+                with open(shot, "wb") as png:
+                    png.write(base64.b64decode(encoded))
+                saved.append(("vel_screenshot", shot))
+        except (ApplicationGone, RpcError, OSError):
+            pass
+        try:
+            reason = app.call("lastFailureReason")
+        except (ApplicationGone, RpcError, OSError):
+            reason = None
+        if reason:
+            reason_path = os.path.join(folder, "last-failure-reason.txt")
+            with open(reason_path, "w", encoding="utf-8") as out:
+                out.write(reason + "\n")
+            saved.append(("vel_last_failure_reason", reason_path))
+    return saved
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    if report.when != "call":
+        return
+    app = _application_of(item)
+    if app is None:
+        return
+    ended = app.exit_description(wait=0.2 if report.failed else 0)
+    expected = item.get_closest_marker("vel_expect_exit") is not None
+    if ended is not None and not report.failed and not expected:
+        # The application crashed under a test that did not notice: that test fails.
+        report.outcome = "failed"
+        report.longrepr = f"the application ended during the test with {ended}"
+    if not report.failed:
+        return
+    if ended is not None:
+        report.sections.append(("vel", f"the application ended with {ended}"))
+    saved = _save_artifacts(item, app)
+    item.user_properties.extend(saved)
+    report.user_properties.extend(saved)
+    report.sections.append(("vel artifacts", "\n".join(f"{k}: {v}" for k, v in saved)))

@@ -1,0 +1,59 @@
+"""The pytest plugin on a small suite of its own: a failure leaves its artifacts named in the
+JUnit report, a crashing application fails only its test, and xdist workers each have their
+own application and X server."""
+
+import os
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+SUITE = '''
+import os
+import signal
+
+def test_passes(vel):
+    assert vel.version()["protocol"] == 1
+
+def test_fails(vel):
+    assert vel.mouseLeftClick("MainWindow.NoSuchWidget")
+
+def test_crashes(vel):
+    os.kill(vel.pid, signal.SIGSEGV)
+    vel.version()
+
+def test_after_the_crash(vel):
+    assert vel.isSlowdownFlagOn() is False
+'''
+
+
+def test_failures_leave_artifacts_and_a_crash_fails_only_its_test(tmp_path, sample_app_argv):
+    (tmp_path / "test_suite.py").write_text(SUITE)
+    app = [os.path.abspath(sample_app_argv[0])] + sample_app_argv[1:]
+    artifacts = tmp_path / "artifacts"
+    report = tmp_path / "report.xml"
+    environment = dict(os.environ)
+    environment["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
+    run = subprocess.run(
+        [sys.executable, "-m", "pytest", "-p", "no:cacheprovider", "-p", "vel.pytest_plugin",
+         "-n", "2", "-q", str(tmp_path / "test_suite.py"), "--rootdir", str(tmp_path),
+         "--vel-app", " ".join(app), "--vel-artifacts", str(artifacts),
+         "--junitxml", str(report)],
+        cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=240)
+    assert run.returncode == 1, run.stdout + run.stderr
+    cases = {case.get("name"): case for case in ElementTree.parse(report).iter("testcase")}
+    assert set(cases) == {"test_passes", "test_fails", "test_crashes", "test_after_the_crash"}
+    assert cases["test_passes"].find("failure") is None
+    assert cases["test_after_the_crash"].find("failure") is None, "the suite goes on"
+    crash = cases["test_crashes"].find("failure")
+    assert crash is not None and "SIGSEGV" in crash.get("message", "") + (crash.text or "")
+
+    properties = {prop.get("name"): prop.get("value")
+                  for prop in cases["test_fails"].iter("property")}
+    assert os.path.getsize(properties["vel_screenshot"]) > 0
+    with open(properties["vel_screenshot"], "rb") as png:
+        assert png.read(8) == b"\x89PNG\r\n\x1a\n"
+    assert os.path.isfile(properties["vel_log"])
+    with open(properties["vel_last_failure_reason"], encoding="utf-8") as reason:
+        assert "NoSuchWidget" in reason.read()
+    crash_properties = {prop.get("name") for prop in cases["test_crashes"].iter("property")}
+    assert "vel_log" in crash_properties

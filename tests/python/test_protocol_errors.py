@@ -1,0 +1,67 @@
+"""Each standard error code over the socket, notifications, and the reply's shape."""
+
+import pytest
+
+import vel as vel_module
+
+CASES = [
+    # (bytes sent, expected code)
+    (b'{"jsonrpc": "2.0", "method": "version", "id": 1', -32700),
+    (b"\xff\xfe\x00garbage\x01", -32700),
+    (b'[{"jsonrpc": "2.0", "method": "version", "id": 1}]', -32600),
+    (b'"just a string"', -32600),
+    (b'{"method": "version", "id": 1}', -32600),
+    (b'{"jsonrpc": "1.0", "method": "version", "id": 1}', -32600),
+    (b'{"jsonrpc": "2.0", "method": 7, "id": 1}', -32600),
+    (b'{"jsonrpc": "2.0", "method": "version", "id": {"no": 1}}', -32600),
+    (b'{"jsonrpc": "2.0", "method": "version", "params": "x", "id": 1}', -32600),
+    (b'{"jsonrpc": "2.0", "method": "noSuchMethod", "id": 1}', -32601),
+    (b'{"jsonrpc": "2.0", "method": "system(\\"id\\")", "id": 1}', -32601),
+    (b'{"jsonrpc": "2.0", "method": "keyType", "params": ["a"], "id": 1}', -32602),
+    (b'{"jsonrpc": "2.0", "method": "keyType", "params": [1, false], "id": 1}', -32602),
+    (b'{"jsonrpc": "2.0", "method": "keyPress", "params": ["Key_Nope", false], "id": 1}', -32602),
+    (b'{"jsonrpc": "2.0", "method": "mouseClick", "params": ["a", "up", 1], "id": 1}', -32602),
+    (b'{"jsonrpc": "2.0", "method": "keyDelete", "params": [1.5], "id": 1}', -32602),
+    (b'{"jsonrpc": "2.0", "method": "AMouseMove", "params": [{"x": 1}], "id": 1}', -32602),
+    (b'{"jsonrpc": "2.0", "method": "keyAccel", "params": {"accelerator": "a"}, "id": 1}',
+     -32602),
+]
+
+
+@pytest.mark.parametrize("line, code", CASES)
+def test_error_codes(raw, line, code):
+    connection = raw()
+    connection.send(line + b"\n")
+    reply = connection.reply()
+    assert reply["jsonrpc"] == "2.0"
+    assert reply["error"]["code"] == code, reply
+    assert isinstance(reply["error"]["message"], str)
+    # The id is echoed when it could be read, else null.
+    assert reply["id"] in (1, None)
+    # And the connection still serves.
+    connection.request("version", [], 2)
+    assert connection.reply_to(2)["result"]["protocol"] == 1
+
+
+def test_wrong_parameters_name_the_expected_signatures(vel):
+    with pytest.raises(vel_module.RpcError) as caught:
+        vel.call("dragAndDrop", "only one")
+    assert caught.value.code == -32602
+    assert "dragAndDrop(text, point, boolean)" in caught.value.data["expected"]
+
+
+def test_notifications_run_without_a_reply(raw, vel):
+    connection = raw()
+    connection.send(b'{"jsonrpc": "2.0", "method": "mouseLeftClick", "params": ["MainWindow.NameEdit"]}\n'
+                    b'{"jsonrpc": "2.0", "method": "keyType", "params": ["quiet", false]}\n'
+                    b'{"jsonrpc": "2.0", "method": "noSuchMethod"}\n')
+    connection.request("widgetProperty", ["MainWindow.NameEdit", "text"], "after")
+    reply = connection.reply()
+    assert reply == {"jsonrpc": "2.0", "result": "quiet", "id": "after"}
+
+
+def test_ids_of_every_kind_are_echoed(raw):
+    connection = raw()
+    for request_id in ("text id", 17, 2.5, None):
+        connection.request("isSlowdownFlagOn", [], request_id)
+        assert connection.reply() == {"jsonrpc": "2.0", "result": False, "id": request_id}
