@@ -5,7 +5,10 @@
 #ifndef _WIN32
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QtGlobal>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QX11Info>
+#endif
 
 // After Qt's headers: Xlib's macros would clash with Qt's names.
 #include <X11/Xlib.h>
@@ -13,10 +16,15 @@
 namespace {
 
 const char* qtDisplayName() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr ||
-        !QX11Info::isPlatformX11())
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr)
         return nullptr;
-    Display* display = QX11Info::display();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 != nullptr ? x11->display() : nullptr;
+#else
+    Display* display = QX11Info::isPlatformX11() ? QX11Info::display() : nullptr;
+#endif
     return display != nullptr ? DisplayString(display) : nullptr;
 }
 
