@@ -2,12 +2,18 @@
 
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
+#include "Vel_InputTargets.h"
+#include "Vel_KeyboardDevice.h"
 #include "Vel_MouseDevice.h"
 #include "Vel_Scheduling.h"
 
 #include "Rox_PointOfInterest.h"
 
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -18,6 +24,16 @@ constexpr unsigned long kBetweenMovesMs = 200;
 constexpr unsigned long kBeforeReleaseMs = 200;
 constexpr unsigned long kAfterReleaseMs = 500;
 constexpr unsigned long kWalkStepMs = 30;
+// After the Escape that cancels a drop off its destination, before the button goes up.
+constexpr unsigned long kAfterCancelMs = 200;
+
+// What a drag between named widgets checks: the press lands on the source, the drop on the
+// destination. The forms that take points check nothing.
+struct DragEnds {
+    QPointer<QWidget> source;
+    QPointer<QWidget> destination;
+    bool dropChecked; // false where no destination was named
+};
 
 Vel_MouseDevice& device() {
     return Vel_MouseDevice::mouse();
@@ -27,21 +43,36 @@ void pause(unsigned long milliseconds) {
     QThread::msleep(milliseconds);
 }
 
-void slowedDrag(const QPoint& from, const QPoint& to, bool smoothly) {
+// Right before the press of a checked drag: does it land on the source?
+bool mayPress(const DragEnds* ends, const QPoint& from) {
+    if (!ends)
+        return true;
+    QString whyNot;
+    if (Vel_Toolkit::Detail::pressReachesTarget(ends->source, from, &whyNot))
+        return true;
+    return Vel_Toolkit::Detail::fail("dragAndDrop", QStringLiteral("no press: ") + whyNot);
+}
+
+bool slowedDrag(const QPoint& from, const QPoint& to, bool smoothly, const DragEnds* ends) {
     const boost::function<void()> step = [] { pause(kWalkStepMs); };
     device().walk(Vel_Toolkit::Detail::cursorPositionOnGuiThread(), from, step, false);
     pause(kBeforePressMs);
+    if (!mayPress(ends, from))
+        return false;
     device().press(kLeft);
     pause(kAfterPressMs);
     // Processing events is for the GUI thread's own loop only.
     device().walk(from, to, step, smoothly && Vel_Toolkit::Detail::isGuiThread());
+    return true;
 }
 
 // There, back and there again: the drag starts on the first motion, and the target then sees
 // the pointer arrive while the drag is under way.
-void plainDrag(const QPoint& from, const QPoint& to) {
+bool plainDrag(const QPoint& from, const QPoint& to, const DragEnds* ends) {
     device().move(from);
     pause(kBeforePressMs);
+    if (!mayPress(ends, from))
+        return false;
     device().press(kLeft);
     pause(kAfterPressMs);
     device().move(to);
@@ -49,6 +80,34 @@ void plainDrag(const QPoint& from, const QPoint& to) {
     device().move(from);
     pause(kBetweenMovesMs);
     device().move(to);
+    return true;
+}
+
+// A drop that would not land on the destination is cancelled with Escape, the drag's own key,
+// before the button goes up: the Escape goes to the drag, which holds the pointer, wherever the
+// keyboard focus is.
+void cancelIfOffTheDestination(const DragEnds* ends, const QPoint& to) {
+    if (!ends || !ends->dropChecked)
+        return;
+    QString whyNot;
+    if (Vel_Toolkit::Detail::dropReachesTarget(ends->destination, to, &whyNot))
+        return;
+    Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
+    if (keyboard.press(Qt::Key_Escape, false, false))
+        keyboard.release(Qt::Key_Escape, false, false);
+    Vel_Toolkit::Detail::fail("dragAndDrop", QStringLiteral("drop cancelled: ") + whyNot);
+    pause(kAfterCancelMs);
+}
+
+void drag(const QPoint& from, const QPoint& to, bool smoothly, const DragEnds* ends) {
+    const bool pressed = Vel_Toolkit::isSlowdownFlagOn() ? slowedDrag(from, to, smoothly, ends)
+                                                         : plainDrag(from, to, ends);
+    if (!pressed)
+        return;
+    pause(kBeforeReleaseMs);
+    cancelIfOffTheDestination(ends, to);
+    device().release(kLeft);
+    pause(kAfterReleaseMs);
 }
 
 } // namespace
@@ -56,13 +115,7 @@ void plainDrag(const QPoint& from, const QPoint& to) {
 namespace Vel_Toolkit {
 
 void dragAndDrop(const QPoint& from, const QPoint& to, bool smoothly) {
-    if (isSlowdownFlagOn())
-        slowedDrag(from, to, smoothly);
-    else
-        plainDrag(from, to);
-    pause(kBeforeReleaseMs);
-    device().release(kLeft);
-    pause(kAfterReleaseMs);
+    drag(from, to, smoothly, nullptr);
 }
 
 void dragAndDrop(const QString& name, const QString& destinationName, const QPoint& offset,
@@ -78,8 +131,9 @@ void dragAndDrop(const QString& name, const QString& destinationName, const QPoi
                          : QStringLiteral("the source: ") + sourceMiss);
         return;
     }
-    dragAndDrop(source.getScreenCoordinates(), destination.getScreenCoordinates() + offset,
-                smoothly);
+    const DragEnds ends{source.getWidget(), destination.getWidget(), true};
+    drag(source.getScreenCoordinates(), destination.getScreenCoordinates() + offset, smoothly,
+         &ends);
 }
 
 void dragAndDrop(const QString& name, const QPoint& offset, bool smoothly) {
@@ -89,7 +143,8 @@ void dragAndDrop(const QString& name, const QPoint& offset, bool smoothly) {
         return;
     }
     const QPoint start = source.getScreenCoordinates();
-    dragAndDrop(start, start + offset, smoothly);
+    const DragEnds ends{source.getWidget(), nullptr, false};
+    drag(start, start + offset, smoothly, &ends);
 }
 
 void dragAndDropSmoothly(const QString& name, const QString& destinationName) {

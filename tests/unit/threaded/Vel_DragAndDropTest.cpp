@@ -94,6 +94,27 @@ TEST_F(DragAndDrop, NameFormsStartAtTheSourceAndEndAtTheDestinationPlusOffset) {
     EXPECT_EQ(session.records(), plainDrag(start, centreOf(target)));
 }
 
+// The drop point off the destination: Escape cancels the drag before the button goes up.
+TEST_F(DragAndDrop, ADropOffItsDestinationIsCancelledWithEscapeBeforeTheRelease) {
+    const QPoint start = centreOf(source);
+    const QPoint off = centreOf(target) + QPoint(0, 80); // below the target, still on the window
+    Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(0, 80), false);
+    std::vector<INPUT> expected = plainDrag(start, off);
+    expected.insert(expected.end() - 1, {vel_down(0x1B), vel_up(0x1B)});
+    EXPECT_EQ(session.records(), expected);
+}
+
+TEST_F(DragAndDrop, NoDragStartsWhereTheSourceIsCovered) {
+    session.backend().simulateCoveredByForeignWindow(true);
+    Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(), false);
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_moveTo(centreOf(source))}))
+        << "the move to the start, no press, no release";
+    session.clear();
+    // The point form is not checked.
+    Vel_Toolkit::dragAndDrop(centreOf(source), centreOf(target), false);
+    EXPECT_EQ(session.records(), plainDrag(centreOf(source), centreOf(target)));
+}
+
 TEST_F(DragAndDrop, ANameThatFindsNoVisibleWidgetSendsNothing) {
     Vel_Toolkit::dragAndDrop("Win.Nothing", "Win.Target", QPoint(), false);
     Vel_Toolkit::dragAndDrop("Win.Source", "Win.Nothing", QPoint(), false);
