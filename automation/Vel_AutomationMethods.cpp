@@ -119,6 +119,10 @@ QJsonValue findByName(const QString& name) {
         {"x", point.x()}, {"y", point.y()}, {"widget", widgetToJson(poi.getWidget())}};
 }
 
+VirtualKeyEntry virtualKeyOf(Qt::Key key, bool keypad) {
+    return lookupVirtualKey(key, keypad);
+}
+
 bool mousePressOnName(const QString& name, MouseButton button) {
     return Vel_Toolkit::mousePress(Vel_Toolkit::find(name, nullptr), button);
 }
@@ -130,6 +134,7 @@ Vel_AutomationMethods makeStandard() {
     m.add<QJsonValue, const QString&>("screenshot", &screenshotOfWidget);
 
     // keyboard
+    m.add<VirtualKeyEntry, Qt::Key, bool>("lookupVirtualKey", &virtualKeyOf);
     m.add<bool, Qt::Key, bool>("keyPress", &Vel_Toolkit::keyPress);
     m.add<bool, Qt::Key, bool>("keyRelease", &Vel_Toolkit::keyRelease);
     m.add<bool, Qt::Key, bool>("keyPressAndRelease", &Vel_Toolkit::keyPressAndRelease);

@@ -7,6 +7,7 @@
 
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
+#include "Vel_QtCompat.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -20,10 +21,7 @@ QStringList splitNodePath(const QString& nodePath) {
 bool isOpenOrLeaf(const QTreeWidgetItem& item) {
     const QTreeWidget* tree = item.treeWidget();
     // The tree's own query is the one the host's trees have always answered.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    const bool expanded = tree && tree->isItemExpanded(&item);
-    QT_WARNING_POP
+    const bool expanded = tree && Vel_QtCompat::isItemExpanded(tree, &item);
     return expanded || item.childCount() == 0;
 }
 

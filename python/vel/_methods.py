@@ -6,6 +6,9 @@ overloads of one name share the method (the server picks by the JSON types of th
 
 METHODS = [
     # keyboard
+    ("keyboard", "lookupVirtualKey", "key, keypad",
+     "The US-keyboard virtual key for a Qt key: {'virtualKey': n, 'needsShift': bool}; "
+     "virtualKey 0 means the key is sent as a Unicode character."),
     ("keyboard", "keyPress", "key, keypad",
      "Press a key (a Qt key name such as 'Key_F5', or its value). Returns True when injected."),
     ("keyboard", "keyRelease", "key, keypad", "Release a key pressed with keyPress."),

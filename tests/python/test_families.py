@@ -27,6 +27,8 @@ def test_keyboard(vel):
     # A key by its value, as Qt numbers it (Qt::Key_Return).
     assert vel.keyPressAndRelease(0x01000004, False) is True
     assert logged(vel, "clicked:OkButton")
+    assert vel.lookupVirtualKey("Key_A", False) == {"virtualKey": 0x41, "needsShift": False}
+    assert vel.lookupVirtualKey("Key_Exclam", False) == {"virtualKey": 0x31, "needsShift": True}
     assert vel.keyPress("Key_Shift", False) is True
     assert vel.keyRelease("Key_Shift", False) is True
 
