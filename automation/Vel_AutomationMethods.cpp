@@ -8,6 +8,7 @@
 #include "Vel_HierarchyNames.h"
 #include "Vel_Inspector.h"
 #include "Vel_KeyOperations.h"
+#include "Vel_KeyboardDevice.h"
 #include "Vel_MenuItemState.h"
 #include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
@@ -84,8 +85,23 @@ bool waitForWidgetGoneDefault(const QString& name) {
     return Vel_Toolkit::waitForWidgetGone(name);
 }
 
-QString hierarchyNameOfName(const QString& name) {
-    return Vel_Toolkit::hierarchyNameOf(Vel_Toolkit::fullyResolveNameToWidget(name));
+// A name, or null where the inspector found none (lastFailureReason says why).
+QJsonValue nameOrNull(const QString& name) {
+    return name.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(name);
+}
+
+// A name that resolves to nothing keeps the resolution's reason.
+QJsonValue hierarchyNameOfName(const QString& name) {
+    QWidget* widget = Vel_Toolkit::fullyResolveNameToWidget(name);
+    return widget ? nameOrNull(Vel_Toolkit::hierarchyNameOf(widget)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue nameAtPoint(int x, int y) {
+    return nameOrNull(Vel_Toolkit::nameAt(x, y));
+}
+
+QJsonValue pickedName(int timeoutMs) {
+    return nameOrNull(Vel_Toolkit::pickWidget(timeoutMs));
 }
 
 QJsonValue parseNode(const QString& name) {
@@ -108,6 +124,30 @@ VirtualKeyEntry virtualKeyOf(Qt::Key key, bool keypad) {
     return lookupVirtualKey(key, keypad);
 }
 
+// The devices' own operations, without the settles of the key and pointer functions; a
+// callback cannot come over the socket, so none is given.
+bool keyboardPress(Qt::Key key, bool keypad, bool capsLockToggled) {
+    return Vel_KeyboardDevice::keyboard().press(key, keypad, capsLockToggled);
+}
+bool keyboardRelease(Qt::Key key, bool keypad, bool capsLockToggled) {
+    return Vel_KeyboardDevice::keyboard().release(key, keypad, capsLockToggled);
+}
+bool keyboardType(const QString& text, bool keypad) {
+    return Vel_KeyboardDevice::keyboard().type(text, keypad, boost::function<void()>());
+}
+bool mouseDevicePress(MouseButton button) {
+    return Vel_MouseDevice::mouse().press(button);
+}
+bool mouseDeviceRelease(MouseButton button) {
+    return Vel_MouseDevice::mouse().release(button);
+}
+bool mouseDeviceMove(const QPoint& point) {
+    return Vel_MouseDevice::mouse().move(point);
+}
+bool mouseDeviceWalk(const QPoint& from, const QPoint& to, bool processEvents) {
+    return Vel_MouseDevice::mouse().walk(from, to, boost::function<void()>(), processEvents);
+}
+
 bool mousePressOnName(const QString& name, MouseButton button) {
     return Vel_Toolkit::mousePress(Vel_Toolkit::find(name, nullptr), button);
 }
@@ -117,6 +157,15 @@ Vel_AutomationMethods makeStandard() {
     m.add<QJsonValue>("version", &version);
     m.add<QJsonValue>("screenshot", &screenshotOfScreen);
     m.add<QJsonValue, const QString&>("screenshot", &screenshotOfWidget);
+
+    // devices: Class.function
+    m.add<bool, Qt::Key, bool, bool>("Vel_KeyboardDevice.press", &keyboardPress);
+    m.add<bool, Qt::Key, bool, bool>("Vel_KeyboardDevice.release", &keyboardRelease);
+    m.add<bool, const QString&, bool>("Vel_KeyboardDevice.type", &keyboardType);
+    m.add<bool, MouseButton>("Vel_MouseDevice.press", &mouseDevicePress);
+    m.add<bool, MouseButton>("Vel_MouseDevice.release", &mouseDeviceRelease);
+    m.add<bool, const QPoint&>("Vel_MouseDevice.move", &mouseDeviceMove);
+    m.add<bool, const QPoint&, const QPoint&, bool>("Vel_MouseDevice.walk", &mouseDeviceWalk);
 
     // keyboard
     m.add<VirtualKeyEntry, Qt::Key, bool>("lookupVirtualKey", &virtualKeyOf);
@@ -171,10 +220,11 @@ Vel_AutomationMethods makeStandard() {
                                                                      &waitForPropertyValue);
 
     // inspector: a widget is given by a hierarchy name of its own
-    m.add<QString, const QString&>("hierarchyNameOf", &hierarchyNameOfName);
+    m.add<QJsonValue, const QString&>("hierarchyNameOf", &hierarchyNameOfName);
+    m.add<QVariantList>("widgetTree", &Vel_Toolkit::widgetTreeData);
     m.add<QVariantList>("widgetTreeData", &Vel_Toolkit::widgetTreeData);
-    m.add<QString, int, int>("nameAt", &Vel_Toolkit::nameAt);
-    m.add<QString, int>("pickWidget", &Vel_Toolkit::pickWidget);
+    m.add<QJsonValue, int, int>("nameAt", &nameAtPoint);
+    m.add<QJsonValue, int>("pickWidget", &pickedName);
 
     // menus
     m.add<bool, const QString&, const QString&>("menuBarSelect", &Vel_Toolkit::menuBarSelect);

@@ -12,9 +12,7 @@
 #include <QTreeWidgetItem>
 #include <QVariant>
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QEnterEvent>
-#endif
 
 namespace Vel_QtCompat {
 
@@ -28,6 +26,9 @@ inline QPoint eventPos(const QMouseEvent* event) {
     return event->position().toPoint();
 }
 inline QPoint eventGlobalPos(const QMouseEvent* event) {
+    return event->globalPosition().toPoint();
+}
+inline QPoint eventGlobalPos(const QEnterEvent* event) {
     return event->globalPosition().toPoint();
 }
 inline QPoint eventPos(const QDropEvent* event) {
@@ -47,7 +48,10 @@ inline QPoint eventPos(const QMouseEvent* event) {
     return event->pos();
 }
 inline QPoint eventGlobalPos(const QMouseEvent* event) {
-    return event->globalPos();
+    return event->screenPos().toPoint();
+}
+inline QPoint eventGlobalPos(const QEnterEvent* event) {
+    return event->screenPos().toPoint();
 }
 inline QPoint eventPos(const QDropEvent* event) {
     return event->pos();

@@ -4,6 +4,7 @@
 #include "Vel_GuiThread.h"
 
 #include "Vel_InputBackend.h"
+#include "Vel_QtCompat.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,14 +42,14 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
             ++buttonEvents_;
-            note(static_cast<QMouseEvent*>(event)->screenPos().toPoint());
+            note(Vel_QtCompat::eventGlobalPos(static_cast<QMouseEvent*>(event)));
             break;
         case QEvent::MouseMove:
-            note(static_cast<QMouseEvent*>(event)->screenPos().toPoint());
+            note(Vel_QtCompat::eventGlobalPos(static_cast<QMouseEvent*>(event)));
             break;
         case QEvent::Enter:
             if (auto* enter = dynamic_cast<QEnterEvent*>(event))
-                note(enter->screenPos().toPoint());
+                note(Vel_QtCompat::eventGlobalPos(enter));
             break;
         default:
             break;

@@ -4,6 +4,26 @@ Each entry is (family, name, parameters, description). The Client gets one metho
 overloads of one name share the method (the server picks by the JSON types of the arguments).
 """
 
+# The devices' operations, as `client.keyboard.press(...)` and `client.mouse.move(...)`: they send
+# the events and do not settle. (protocol name, attribute, parameters, description)
+DEVICE_METHODS = {
+    "keyboard": [
+        ("Vel_KeyboardDevice.press", "press", "key, keypad, caps_lock_toggled",
+         "Key-down of `key` on the keyboard device."),
+        ("Vel_KeyboardDevice.release", "release", "key, keypad, caps_lock_toggled",
+         "Key-up of `key` on the keyboard device."),
+        ("Vel_KeyboardDevice.type", "type", "text, keypad",
+         "Press and release every character of `text`."),
+    ],
+    "mouse": [
+        ("Vel_MouseDevice.press", "press", "button", "Press 'left', 'middle' or 'right'."),
+        ("Vel_MouseDevice.release", "release", "button", "Release a button."),
+        ("Vel_MouseDevice.move", "move", "point", "Move the pointer to {'x': .., 'y': ..}."),
+        ("Vel_MouseDevice.walk", "walk", "from_point, to_point, process_events",
+         "Move in steps of at most 10 pixels, never sending `from_point`."),
+    ],
+}
+
 METHODS = [
     # keyboard
     ("keyboard", "lookupVirtualKey", "key, keypad",
@@ -67,12 +87,17 @@ METHODS = [
      "True as soon as the widget's property equals `value` (made into the property's type)."),
     # inspector
     ("inspector", "hierarchyNameOf", "name",
-     "The shortest hierarchy name of the widget `name` addresses, checked to resolve back."),
-    ("inspector", "widgetTreeData", "",
-     "Every window with its widgets: class, objectName, geometry, name, children, ..."),
-    ("inspector", "nameAt", "x, y", "The name of the widget at a screen point, or None."),
+     "The shortest hierarchy name of the widget `name` addresses, checked to resolve back; "
+     "None (and lastFailureReason) when no name can reach it."),
+    ("inspector", "widgetTree", "",
+     "Every window with its widgets: class, objectName, buttonText, geometry (screen), visible, "
+     "enabled, focus, name (None when unnamed), reason, children."),
+    ("inspector", "widgetTreeData", "", "The same as widgetTree."),
+    ("inspector", "nameAt", "x, y",
+     "The name of the widget at a screen point (or of the nearest named one above it), or None."),
     ("inspector", "pickWidget", "timeout_ms",
-     "Wait for a person's click in the application and return the clicked widget's name."),
+     "Wait for a person's click in the application, swallow it, and return the clicked widget's "
+     "name; None at the bound."),
     # menus
     ("menus", "menuBarSelect", "menu_bar, path",
      "Select 'File.Export.Image.PNG' in the menu bar `menu_bar` by clicking through it."),

@@ -8,6 +8,7 @@
 #include "Vel_KeyOperations.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_PointerOperations.h"
+#include "Vel_QtCompat.h"
 #include "Vel_SampleHost.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +187,7 @@ public:
     using QPushButton::QPushButton;
 
 protected:
-    void enterEvent(QEvent* event) override {
+    void enterEvent(Vel_QtCompat::EnterEvent* event) override {
         QPushButton::enterEvent(event);
         hide();
     }
