@@ -15,7 +15,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -124,16 +126,29 @@ void drag(const QPoint& from, const QPoint& to, bool smoothly, const DragEnds* e
 class DragWorker : public QThread {
 public:
     explicit DragWorker(std::function<void()> work) : work_(std::move(work)) {}
-    QString reason; // read once the worker has finished
+
+    // Set last in run(): Qt's own finish is futex based, which thread checkers cannot follow.
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    QString reason() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reason_;
+    }
 
 protected:
     void run() override {
         work_();
-        reason = Vel_Toolkit::lastFailureReason();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reason_ = Vel_Toolkit::lastFailureReason();
+        }
+        done_.store(true, std::memory_order_release);
     }
 
 private:
     std::function<void()> work_;
+    mutable std::mutex mutex_;
+    QString reason_;
+    std::atomic<bool> done_{false};
 };
 
 // True when the drag was handed to a worker and is done.
@@ -142,13 +157,14 @@ bool handedToWorker(const std::function<void()>& work) {
         return false;
     DragWorker worker(work);
     worker.start();
-    while (!worker.isFinished())
-        Vel_Toolkit::Detail::waitUntil([&worker] { return worker.isFinished(); }, kWorkerLookMs);
+    while (!worker.done())
+        Vel_Toolkit::Detail::waitUntil([&worker] { return worker.done(); }, kWorkerLookMs);
     worker.wait();
-    if (worker.reason.isEmpty())
+    const QString reason = worker.reason();
+    if (reason.isEmpty())
         Vel_Toolkit::Detail::clearFailureReason();
     else
-        Vel_Toolkit::Detail::setFailureReason(worker.reason);
+        Vel_Toolkit::Detail::setFailureReason(reason);
     return true;
 }
 
