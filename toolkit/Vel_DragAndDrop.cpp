@@ -15,9 +15,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -126,29 +124,17 @@ void drag(const QPoint& from, const QPoint& to, bool smoothly, const DragEnds* e
 class DragWorker : public QThread {
 public:
     explicit DragWorker(std::function<void()> work) : work_(std::move(work)) {}
-
-    // Set last in run(): Qt's own finish is futex based, which thread checkers cannot follow.
-    bool done() const { return done_.load(std::memory_order_acquire); }
-    QString reason() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return reason_;
-    }
+    QString reason; // read once the worker has finished
 
 protected:
     void run() override {
         work_();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            reason_ = Vel_Toolkit::lastFailureReason();
-        }
-        done_.store(true, std::memory_order_release);
+        reason = Vel_Toolkit::lastFailureReason();
+        Vel_Toolkit::Detail::raceCheckerRelease(this); // the wait below is out of its sight
     }
 
 private:
     std::function<void()> work_;
-    mutable std::mutex mutex_;
-    QString reason_;
-    std::atomic<bool> done_{false};
 };
 
 // True when the drag was handed to a worker and is done.
@@ -157,14 +143,14 @@ bool handedToWorker(const std::function<void()>& work) {
         return false;
     DragWorker worker(work);
     worker.start();
-    while (!worker.done())
-        Vel_Toolkit::Detail::waitUntil([&worker] { return worker.done(); }, kWorkerLookMs);
+    while (!worker.isFinished())
+        Vel_Toolkit::Detail::waitUntil([&worker] { return worker.isFinished(); }, kWorkerLookMs);
     worker.wait();
-    const QString reason = worker.reason();
-    if (reason.isEmpty())
+    Vel_Toolkit::Detail::raceCheckerAcquire(&worker);
+    if (worker.reason.isEmpty())
         Vel_Toolkit::Detail::clearFailureReason();
     else
-        Vel_Toolkit::Detail::setFailureReason(reason);
+        Vel_Toolkit::Detail::setFailureReason(worker.reason);
     return true;
 }
 

@@ -18,7 +18,8 @@ def test_fails(vel):
     assert vel.mouseLeftClick("MainWindow.NoSuchWidget")
 
 def test_crashes(vel):
-    os.kill(vel.pid, signal.SIGSEGV)
+    # SIGABRT: a sanitizer build turns a SIGSEGV into its own report and exit status.
+    os.kill(vel.pid, signal.SIGABRT)
     vel.version()
 
 def test_after_the_crash(vel):
@@ -45,7 +46,7 @@ def test_failures_leave_artifacts_and_a_crash_fails_only_its_test(tmp_path, samp
     assert cases["test_passes"].find("failure") is None
     assert cases["test_after_the_crash"].find("failure") is None, "the suite goes on"
     crash = cases["test_crashes"].find("failure")
-    assert crash is not None and "SIGSEGV" in crash.get("message", "") + (crash.text or "")
+    assert crash is not None and "SIGABRT" in crash.get("message", "") + (crash.text or "")
 
     properties = {prop.get("name"): prop.get("value")
                   for prop in cases["test_fails"].iter("property")}
@@ -67,10 +68,20 @@ def test_first(vel):
 def test_second(vel):
     with open("pids", "a") as out:
         out.write("%d\\n" % vel.pid)
+
+def test_crashes(vel):
+    import os, signal
+    os.kill(vel.pid, signal.SIGABRT)
+    vel.version()
+
+def test_after_the_crash(vel):
+    with open("pids", "a") as out:
+        out.write("%d\\n" % vel.pid)
+    assert vel.version()["protocol"] == 1
 '''
 
 
-def test_module_scope_shares_one_application(tmp_path, sample_app_argv):
+def test_module_scope_shares_one_application_until_it_crashes(tmp_path, sample_app_argv):
     (tmp_path / "test_module.py").write_text(MODULE_SUITE)
     app = [os.path.abspath(sample_app_argv[0])] + sample_app_argv[1:]
     environment = dict(os.environ)
@@ -80,6 +91,6 @@ def test_module_scope_shares_one_application(tmp_path, sample_app_argv):
          "-q", str(tmp_path / "test_module.py"), "--rootdir", str(tmp_path),
          "--vel-app", " ".join(app), "--vel-scope", "module"],
         cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=120)
-    assert run.returncode == 0, run.stdout + run.stderr
+    assert run.returncode == 1 and "1 failed, 3 passed" in run.stdout, run.stdout + run.stderr
     pids = (tmp_path / "pids").read_text().split()
-    assert len(pids) == 2 and pids[0] == pids[1]
+    assert len(pids) == 3 and pids[0] == pids[1] != pids[2]
