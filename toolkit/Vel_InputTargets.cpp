@@ -5,6 +5,7 @@
 
 #include "Vel_InputBackend.h"
 #include "Vel_QtCompat.h"
+#include "Vel_ScreenPixels.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -191,8 +192,10 @@ bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint
         return fail(QStringLiteral("the target is gone or hidden"));
     const NativeWindow expected = static_cast<NativeWindow>(guarded->window()->effectiveWinId());
     const std::shared_ptr<Vel_Platform::Vel_InputBackend> input = backend();
+    // The window system answers in its own (device) pixels.
+    const QPoint pixel = Vel_ScreenPixels::toDevicePixels(point);
     const NativeWindow atPoint =
-        input ? input->topLevelWindowAt(point.x(), point.y(), ourInputTransparentWindows())
+        input ? input->topLevelWindowAt(pixel.x(), pixel.y(), ourInputTransparentWindows())
               : Vel_Platform::kUnknownWindow;
     if (atPoint != Vel_Platform::kUnknownWindow) {
         if (atPoint != expected)
