@@ -149,3 +149,18 @@ def test_inspector(vel):
     assert vel.nameAt(point["x"], point["y"]) in ("ApplyButton", "'Apply'")
     tree = vel.widgetTreeData()
     assert any(window.get("objectName") == "MainWindow" for window in tree)
+
+
+def test_devices(vel):
+    assert vel.mouseLeftClick("MainWindow.NameEdit") is True
+    assert vel.keyboard.type("dev", False) is True
+    assert vel.keyboard.press("Key_X", False, False) is True
+    assert vel.keyboard.release("Key_X", False, False) is True
+    assert vel.waitForProperty("MainWindow.NameEdit", "text", "devx", 5000) is True
+    apply = vel.find("MainWindow.'Apply'")
+    point = {"x": apply["x"], "y": apply["y"]}
+    assert vel.mouse.walk({"x": point["x"] - 30, "y": point["y"]}, point, True) is True
+    assert vel.mouse.move(point) is True
+    assert vel.mouse.press("left") is True
+    assert vel.mouse.release("left") is True
+    assert logged(vel, "clicked:ApplyButton")
