@@ -6,14 +6,17 @@
 #include "Vel_KeyboardDevice.h"
 #include "Vel_MouseDevice.h"
 #include "Vel_Scheduling.h"
+#include "Vel_Waits.h"
 
 #include "Rox_PointOfInterest.h"
+#include "TaskScheduler.h"
 
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -26,6 +29,9 @@ constexpr unsigned long kAfterReleaseMs = 500;
 constexpr unsigned long kWalkStepMs = 30;
 // After the Escape that cancels a drop off its destination, before the button goes up.
 constexpr unsigned long kAfterCancelMs = 200;
+// How long the task sleeps at most between looks at a drag it handed to a worker. A drag always
+// ends (its pauses are fixed), so the task looks again until it has.
+constexpr int kWorkerLookMs = 1000;
 
 // What a drag between named widgets checks: the press lands on the source, the drop on the
 // destination. The forms that take points check nothing.
@@ -110,16 +116,56 @@ void drag(const QPoint& from, const QPoint& to, bool smoothly, const DragEnds* e
     pause(kAfterReleaseMs);
 }
 
+// A drag made from the testing task would hold the GUI thread in its pauses, and the drag's own
+// loop (QDrag::exec) could never run: a worker makes the drag, as a threaded mouse action does,
+// while the task sleeps and the application handles it. The worker's failure reason becomes the
+// task's. Smoothly only means processing events on the GUI thread, which the worker leaves to
+// the application's own loop.
+class DragWorker : public QThread {
+public:
+    explicit DragWorker(std::function<void()> work) : work_(std::move(work)) {}
+    QString reason; // read once the worker has finished
+
+protected:
+    void run() override {
+        work_();
+        reason = Vel_Toolkit::lastFailureReason();
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+// True when the drag was handed to a worker and is done.
+bool handedToWorker(const std::function<void()>& work) {
+    if (!Vel_Toolkit::Detail::isGuiThread() || !TaskScheduler::instance()->currentTask())
+        return false;
+    DragWorker worker(work);
+    worker.start();
+    while (!worker.isFinished())
+        Vel_Toolkit::Detail::waitUntil([&worker] { return worker.isFinished(); }, kWorkerLookMs);
+    worker.wait();
+    if (worker.reason.isEmpty())
+        Vel_Toolkit::Detail::clearFailureReason();
+    else
+        Vel_Toolkit::Detail::setFailureReason(worker.reason);
+    return true;
+}
+
 } // namespace
 
 namespace Vel_Toolkit {
 
 void dragAndDrop(const QPoint& from, const QPoint& to, bool smoothly) {
+    if (handedToWorker([=] { dragAndDrop(from, to, smoothly); }))
+        return;
     drag(from, to, smoothly, nullptr);
 }
 
 void dragAndDrop(const QString& name, const QString& destinationName, const QPoint& offset,
                  bool smoothly) {
+    if (handedToWorker([=] { dragAndDrop(name, destinationName, offset, smoothly); }))
+        return;
     const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr);
     const QString sourceMiss = Detail::failureDetail();
     const Rox_PointOfInterest destination = Detail::findOnGuiThread(destinationName, nullptr);
@@ -137,6 +183,8 @@ void dragAndDrop(const QString& name, const QString& destinationName, const QPoi
 }
 
 void dragAndDrop(const QString& name, const QPoint& offset, bool smoothly) {
+    if (handedToWorker([=] { dragAndDrop(name, offset, smoothly); }))
+        return;
     const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr);
     if (!source.getWidget()) {
         Detail::failBecauseOfLast("dragAndDrop", name, QStringLiteral("the source was not found"));
