@@ -8,6 +8,7 @@
 #include "Vel_HierarchyNames.h"
 #include "Vel_Inspector.h"
 #include "Vel_KeyOperations.h"
+#include "Vel_KeyboardDevice.h"
 #include "Vel_MenuItemState.h"
 #include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
@@ -105,6 +106,34 @@ QJsonValue findByName(const QString& name) {
         {"x", point.x()}, {"y", point.y()}, {"widget", widgetToJson(poi.getWidget())}};
 }
 
+VirtualKeyEntry virtualKeyOf(Qt::Key key, bool keypad) {
+    return lookupVirtualKey(key, keypad);
+}
+
+// The devices' own operations, without the settles of the key and pointer functions; a
+// callback cannot come over the socket, so none is given.
+bool keyboardPress(Qt::Key key, bool keypad, bool capsLockToggled) {
+    return Vel_KeyboardDevice::keyboard().press(key, keypad, capsLockToggled);
+}
+bool keyboardRelease(Qt::Key key, bool keypad, bool capsLockToggled) {
+    return Vel_KeyboardDevice::keyboard().release(key, keypad, capsLockToggled);
+}
+bool keyboardType(const QString& text, bool keypad) {
+    return Vel_KeyboardDevice::keyboard().type(text, keypad, boost::function<void()>());
+}
+bool mouseDevicePress(MouseButton button) {
+    return Vel_MouseDevice::mouse().press(button);
+}
+bool mouseDeviceRelease(MouseButton button) {
+    return Vel_MouseDevice::mouse().release(button);
+}
+bool mouseDeviceMove(const QPoint& point) {
+    return Vel_MouseDevice::mouse().move(point);
+}
+bool mouseDeviceWalk(const QPoint& from, const QPoint& to, bool processEvents) {
+    return Vel_MouseDevice::mouse().walk(from, to, boost::function<void()>(), processEvents);
+}
+
 bool mousePressOnName(const QString& name, MouseButton button) {
     return Vel_Toolkit::mousePress(Vel_Toolkit::find(name, nullptr), button);
 }
@@ -115,7 +144,17 @@ Vel_AutomationMethods makeStandard() {
     m.add<QJsonValue>("screenshot", &screenshotOfScreen);
     m.add<QJsonValue, const QString&>("screenshot", &screenshotOfWidget);
 
+    // devices: Class.function
+    m.add<bool, Qt::Key, bool, bool>("Vel_KeyboardDevice.press", &keyboardPress);
+    m.add<bool, Qt::Key, bool, bool>("Vel_KeyboardDevice.release", &keyboardRelease);
+    m.add<bool, const QString&, bool>("Vel_KeyboardDevice.type", &keyboardType);
+    m.add<bool, MouseButton>("Vel_MouseDevice.press", &mouseDevicePress);
+    m.add<bool, MouseButton>("Vel_MouseDevice.release", &mouseDeviceRelease);
+    m.add<bool, const QPoint&>("Vel_MouseDevice.move", &mouseDeviceMove);
+    m.add<bool, const QPoint&, const QPoint&, bool>("Vel_MouseDevice.walk", &mouseDeviceWalk);
+
     // keyboard
+    m.add<VirtualKeyEntry, Qt::Key, bool>("lookupVirtualKey", &virtualKeyOf);
     m.add<bool, Qt::Key, bool>("keyPress", &Vel_Toolkit::keyPress);
     m.add<bool, Qt::Key, bool>("keyRelease", &Vel_Toolkit::keyRelease);
     m.add<bool, Qt::Key, bool>("keyPressAndRelease", &Vel_Toolkit::keyPressAndRelease);

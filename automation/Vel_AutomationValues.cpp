@@ -1,4 +1,5 @@
 #include "Vel_AutomationValues.h"
+#include "Vel_QtCompat.h"
 
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -204,7 +205,7 @@ QVariant jsonToVariant(const QJsonValue& value, int type) {
         return converted;
     }
     QVariant attempt = converted;
-    if (attempt.convert(type))
+    if (Vel_QtCompat::convertVariant(attempt, type))
         return attempt;
     return converted;
 }

@@ -5,6 +5,7 @@
 
 #include "Vel_AutomationExport.h"
 
+#include "Vel_KeyCodeTables.h"
 #include "Vel_MenuItemState.h"
 #include "Vel_MouseDevice.h"
 
@@ -173,6 +174,11 @@ template <> struct Result<QVariant> {
 };
 template <> struct Result<QVariantList> {
     static QJsonValue write(const QVariantList& v) { return variantToJson(v); }
+};
+template <> struct Result<VirtualKeyEntry> {
+    static QJsonValue write(const VirtualKeyEntry& v) {
+        return QJsonObject{{"virtualKey", v.virtualKey}, {"needsShift", v.needsShift}};
+    }
 };
 template <> struct Result<QJsonValue> {
     static QJsonValue write(const QJsonValue& v) { return v; }

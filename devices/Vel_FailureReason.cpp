@@ -150,7 +150,7 @@ QString describeObject(const QObject* object) {
 QString describeValue(const QVariant& value) {
     if (!value.isValid())
         return QStringLiteral("no value");
-    if (value.type() == QVariant::String)
+    if (value.userType() == QMetaType::QString)
         return quoted(value.toString());
     const QString text = value.toString();
     if (text.isEmpty() && !value.canConvert<QString>())

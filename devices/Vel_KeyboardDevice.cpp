@@ -119,40 +119,8 @@ bool Vel_KeyboardDevice::tapCapsLock() {
 }
 
 bool Vel_KeyboardDevice::type(const QString& text, bool keypad, boost::function<void()> callback) {
-    bool ok = true;
     int failedAt = -1;
-    for (int i = 0; i < text.length(); ++i) {
-        QChar ch = text.at(i);
-        const bool sentSomething = ok;
-        bool capsLockToggled = false;
-        if (ch.isLetter() && ch.toUpper() == ch) {
-            if (ok)
-                ok = tapCapsLock();
-            processPendingEvents();
-            capsLockToggled = true;
-        } else if (isAsciiLowerCase(ch) && !keypad) {
-            // Only a to z have letter keys (Caps Lock off gives lower case); every other
-            // lower-case letter, and any letter on the keypad, goes out as it stands.
-            ch = ch.toUpper();
-        }
-        const Qt::Key key = static_cast<Qt::Key>(ch.unicode());
-        if (ok)
-            ok = sendPress(key, keypad);
-        processPendingEvents();
-        if (ok)
-            ok = sendRelease(key, keypad);
-        processPendingEvents();
-        if (capsLockToggled) {
-            if (ok)
-                ok = tapCapsLock();
-            processPendingEvents();
-        }
-        if (!ok && failedAt < 0)
-            failedAt = i;
-        if (sentSomething && callback)
-            callback();
-    }
-    if (ok) {
+    if (typeText(text, keypad, callback, false, &failedAt)) {
         Vel_Toolkit::Detail::clearFailureReason();
         return true;
     }
@@ -161,4 +129,50 @@ bool Vel_KeyboardDevice::type(const QString& text, bool keypad, boost::function<
         Vel_Toolkit::Detail::failureDetail() + QStringLiteral(", at character ") +
             QString::number(failedAt + 1) + QStringLiteral(" of ") +
             QString::number(text.length()) + QStringLiteral("; nothing after it was sent"));
+}
+
+bool Vel_KeyboardDevice::typeNothing(const QString& text, bool keypad,
+                                     boost::function<void()> callback) {
+    // The caller has said why nothing is sent; that reason stays.
+    int failedAt = -1;
+    return typeText(text, keypad, callback, true, &failedAt);
+}
+
+bool Vel_KeyboardDevice::typeText(const QString& text, bool keypad,
+                                  const boost::function<void()>& callback, bool sendNothing,
+                                  int* failedAt) {
+    bool ok = true;
+    // Every send below happens only while `ok`: refusing the first refuses all.
+    auto send = [&ok, sendNothing](auto&& event) {
+        if (ok)
+            ok = !sendNothing && event();
+    };
+    for (int i = 0; i < text.length(); ++i) {
+        QChar ch = text.at(i);
+        const bool sentSomething = ok;
+        bool capsLockToggled = false;
+        if (ch.isLetter() && ch.toUpper() == ch) {
+            send([this] { return tapCapsLock(); });
+            processPendingEvents();
+            capsLockToggled = true;
+        } else if (isAsciiLowerCase(ch) && !keypad) {
+            // Only a to z have letter keys (Caps Lock off gives lower case); every other
+            // lower-case letter, and any letter on the keypad, goes out as it stands.
+            ch = ch.toUpper();
+        }
+        const Qt::Key key = static_cast<Qt::Key>(ch.unicode());
+        send([&] { return sendPress(key, keypad); });
+        processPendingEvents();
+        send([&] { return sendRelease(key, keypad); });
+        processPendingEvents();
+        if (capsLockToggled) {
+            send([this] { return tapCapsLock(); });
+            processPendingEvents();
+        }
+        if (!ok && *failedAt < 0)
+            *failedAt = i;
+        if (sentSomething && callback)
+            callback();
+    }
+    return ok;
 }

@@ -19,6 +19,10 @@ public:
     // Presses and releases every character; upper-case letters go out between Caps Lock taps.
     // `callback` (may be empty) runs once after each character whose events were sent.
     bool type(const QString& text, bool keypad, boost::function<void()> callback);
+    // What type() does when its first record is refused, without offering any: the same
+    // pending-event rounds and the one callback after the first character; false unless the
+    // text is empty. For a caller that found the keys would go to another application.
+    bool typeNothing(const QString& text, bool keypad, boost::function<void()> callback);
 
     Vel_KeyboardDevice& operator=(const Vel_KeyboardDevice&) = default;
 
@@ -30,4 +34,7 @@ private:
     static bool sendPress(Qt::Key key, bool keypad);
     static bool sendRelease(Qt::Key key, bool keypad);
     bool tapCapsLock();
+    // type() and typeNothing(); `failedAt` gets the index of the character whose event failed.
+    bool typeText(const QString& text, bool keypad, const boost::function<void()>& callback,
+                  bool sendNothing, int* failedAt);
 };

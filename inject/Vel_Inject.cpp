@@ -13,7 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegExp>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 #include <QtGlobal>
@@ -36,8 +36,9 @@ const char* const kAutomationLibraryVariable = "VEL_AUTOMATION_LIBRARY";
 const char* const kTaskNameConnection = "AutomationTaskName";
 const char* const kDefaultTaskName = "VelAutomation";
 const char* const kScriptEntry = "velTestScript";
-// The automation server's library and its entry: bool (const char* socketPath).
-const char* const kAutomationLibrary = "libVelAutomation.so";
+// The automation server's library of the same build (its name carries the Qt major) and its
+// entry: bool (const char* socketPath).
+const char* const kAutomationLibrary = VEL_AUTOMATION_FILE_NAME;
 const char* const kAutomationEntry = "velStartAutomationServer";
 // Result of a script that could not be loaded or ended by an exception.
 constexpr int kScriptFailed = 70;
@@ -73,7 +74,7 @@ void removeSelfFromPreload() {
     const QString self = ownLibraryPath();
     QStringList kept;
     const QStringList entries =
-        QString::fromLocal8Bit(value).split(QRegExp("[: ]"), Qt::SkipEmptyParts);
+        QString::fromLocal8Bit(value).split(QRegularExpression("[: ]"), Qt::SkipEmptyParts);
     for (const QString& entry : entries) {
         if (!namesThisLibrary(entry, self))
             kept << entry;

@@ -1,6 +1,7 @@
 #include "Vel_Accelerators.h"
 
 #include "Vel_FailureReason.h"
+#include "Vel_InputTargets.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_Settle.h"
 
@@ -44,12 +45,19 @@ namespace Vel_Toolkit {
 
 bool typeWithModifiers(const QString& text, Qt::KeyboardModifiers modifiers, bool keypad) {
     const bool withModifiers = modifiers != Qt::NoModifier;
+    Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
+    // Before the first record: the keys must not go to another application.
+    const bool keysMayGo =
+        (!withModifiers && text.isEmpty()) || Detail::keysMayGo("typeWithModifiers");
     bool ok = true;
     if (withModifiers) {
-        ok = pressModifiers(modifiers);
+        ok = keysMayGo && pressModifiers(modifiers);
         Detail::settle();
+    } else if (!keysMayGo) {
+        keyboard.typeNothing(text, keypad, &Detail::settle);
+        return false;
     }
-    bool result = ok && Vel_KeyboardDevice::keyboard().type(text, keypad, &Detail::settle);
+    bool result = ok && keyboard.type(text, keypad, &Detail::settle);
     if (withModifiers) {
         result = releaseModifiers(modifiers, result);
         Detail::settle();

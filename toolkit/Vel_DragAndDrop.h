@@ -15,11 +15,13 @@ namespace Vel_Toolkit {
 VEL_EXPORT void dragAndDrop(const QPoint& from, const QPoint& to, bool smoothly);
 
 // From the centre of `name` to the centre of `destinationName` plus `offset`; nothing when
-// either name finds no visible widget.
+// either name finds no visible widget, or when the press would not land on the source. A drop
+// that would not land on the destination is cancelled with Escape before the release.
 VEL_EXPORT void dragAndDrop(const QString& name, const QString& destinationName,
                             const QPoint& offset, bool smoothly);
 
-// From the centre of `name` to that point plus `offset`; nothing when the name finds nothing.
+// From the centre of `name` to that point plus `offset`; nothing when the name finds nothing
+// or the press would not land on it.
 VEL_EXPORT void dragAndDrop(const QString& name, const QPoint& offset, bool smoothly);
 
 // dragAndDrop(name, destinationName, no offset, smoothly).

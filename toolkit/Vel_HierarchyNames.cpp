@@ -3,7 +3,7 @@
 #include "Vel_FailureReason.h"
 
 #include <QChar>
-#include <QRegExp>
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,7 +21,7 @@ QString remainingHierarchyName(const QString& name) {
     if (!name.contains(kNodeSeparator, Qt::CaseSensitive))
         return QString("");
     // Needs at least one character before the ".": a leading empty node is not removed.
-    const QRegExp firstNodeAndSeparator("^[^.]+[.]", Qt::CaseSensitive, QRegExp::RegExp);
+    static const QRegularExpression firstNodeAndSeparator("^[^.]+[.]");
     QString remaining = name;
     return remaining.remove(firstNodeAndSeparator);
 }

@@ -1,6 +1,7 @@
 #include "Vel_KeyOperations.h"
 
 #include "Vel_FailureReason.h"
+#include "Vel_InputTargets.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_PendingEvents.h"
 #include "Vel_Settle.h"
@@ -8,14 +9,16 @@
 namespace Vel_Toolkit {
 
 bool keyPress(Qt::Key key, bool keypad) {
-    const bool pressed = Vel_KeyboardDevice::keyboard().press(key, keypad, false);
+    const bool pressed =
+        Detail::keysMayGo("keyPress") && Vel_KeyboardDevice::keyboard().press(key, keypad, false);
     Detail::settle();
     return Detail::reportResult(pressed, "keyPress", Detail::describeKey(key),
                                 QStringLiteral("the key-down was refused"));
 }
 
 bool keyRelease(Qt::Key key, bool keypad) {
-    const bool released = Vel_KeyboardDevice::keyboard().release(key, keypad, false);
+    const bool released = Detail::keysMayGo("keyRelease") &&
+                          Vel_KeyboardDevice::keyboard().release(key, keypad, false);
     Detail::settle();
     return Detail::reportResult(released, "keyRelease", Detail::describeKey(key),
                                 QStringLiteral("the key-up was refused"));
@@ -23,7 +26,8 @@ bool keyRelease(Qt::Key key, bool keypad) {
 
 bool keyPressAndRelease(Qt::Key key, bool keypad) {
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
-    const bool pressed = keyboard.press(key, keypad, false);
+    const bool pressed =
+        Detail::keysMayGo("keyPressAndRelease") && keyboard.press(key, keypad, false);
     Vel_Devices::processPendingEvents();
     const bool released = pressed && keyboard.release(key, keypad, false);
     Vel_Devices::processPendingEvents();
@@ -35,6 +39,8 @@ bool keyPressAndRelease(Qt::Key key, bool keypad) {
 bool keyDelete(int count) {
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
     bool allSent = true;
+    if (count > 0)
+        allSent = Detail::keysMayGo("keyDelete");
     for (int i = 0; i < count; ++i) {
         if (allSent) {
             allSent = keyboard.press(Qt::Key_Delete, false, false) &&
@@ -47,7 +53,10 @@ bool keyDelete(int count) {
 }
 
 bool keyType(const QString& text, bool keypad) {
-    const bool typed = Vel_KeyboardDevice::keyboard().type(text, keypad, &Detail::settle);
+    Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
+    const bool typed = !text.isEmpty() && !Detail::keysMayGo("keyType")
+                           ? keyboard.typeNothing(text, keypad, &Detail::settle)
+                           : keyboard.type(text, keypad, &Detail::settle);
     return Detail::reportResult(typed, "keyType", text, QStringLiteral("a key was refused"));
 }
 

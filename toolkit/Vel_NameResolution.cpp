@@ -86,7 +86,7 @@ bool matchesButtonLabel(QObject* object, const QString& node) {
         return false;
     const QString text = button->text();
     const int skip = text.startsWith(QChar('&')) ? 1 : 0;
-    return QStringRef(&node, 1, node.size() - 2) == QStringRef(&text, skip, text.size() - skip);
+    return QStringView(node).mid(1, node.size() - 2) == QStringView(text).mid(skip);
 }
 
 bool matchesNode(QObject* object, const QString& node) {

@@ -2,6 +2,7 @@
 
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
+#include "Vel_InputTargets.h"
 #include "Vel_NameResolution.h"
 #include "Vel_Scheduling.h"
 #include "Vel_Settle.h"
@@ -29,6 +30,7 @@ void walkSlowlyTo(const QPoint& target) {
 }
 
 bool moveTo(const QPoint& target, int maxWaitPasses, bool rereadEachPass) {
+    Vel_Toolkit::Detail::runOnGuiThread(&Vel_Toolkit::Detail::watchPointerArrivals);
     if (Vel_Toolkit::isSlowdownFlagOn())
         walkSlowlyTo(target);
     const bool moved = device().move(target);
@@ -52,6 +54,32 @@ bool failNoWidget(const char* operation) {
 bool clickButton(bool ok, Vel_MouseDevice::MouseButton button, int count) {
     for (int i = 0; i < count && ok; ++i)
         ok = device().press(button) && device().release(button);
+    return ok;
+}
+
+// Right before a press on a target: will it land there? If not, nothing is pressed and the
+// reason names what is there instead. `buttonEvents`: what the application must have handled
+// first (the clicks of the operation before this press).
+bool pressWillReach(const char* operation, const Rox_PointOfInterest& poi,
+                    quint64 buttonEvents = 0) {
+    QString whyNot;
+    if (Vel_Toolkit::Detail::pressReachesTarget(poi.getWidget(), poi.getScreenCoordinates(),
+                                                &whyNot, buttonEvents))
+        return true;
+    return Vel_Toolkit::Detail::fail(operation, QStringLiteral("no press: ") + whyNot);
+}
+
+// As clickButton, each press only once the check says it lands on the target.
+bool clickTarget(const char* operation, bool ok, const Rox_PointOfInterest& poi,
+                 Vel_MouseDevice::MouseButton button, int count) {
+    if (!ok || count <= 0)
+        return ok;
+    const quint64 before = Vel_Toolkit::Detail::buttonEventsHandled();
+    for (int i = 0; i < count && ok; ++i) {
+        const quint64 handled = before + 2 * static_cast<quint64>(i); // press and release each
+        ok = pressWillReach(operation, poi, handled) && device().press(button) &&
+             device().release(button);
+    }
     return ok;
 }
 
@@ -84,7 +112,7 @@ bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
     bool result = false;
     const bool hadWidget = poi.getWidget() != nullptr;
     if (hadWidget)
-        result = clickButton(mouseMove(poi), button, count);
+        result = clickTarget("mouseClick", mouseMove(poi), poi, button, count);
     Detail::longSettle();
     // Asked before the click: the click may delete the widget, and that is no failure.
     if (!hadWidget)
@@ -112,7 +140,7 @@ bool mouseClick(const QString& name, MouseButton button, short count) {
 bool mouseDoubleClick(Rox_PointOfInterest poi, MouseButton button) {
     if (!poi.getWidget())
         return failNoWidget("mouseDoubleClick");
-    const bool result = clickButton(mouseMove(poi), button, 2);
+    const bool result = clickTarget("mouseDoubleClick", mouseMove(poi), poi, button, 2);
     Detail::longSettle();
     return Detail::reportResult(result, "mouseDoubleClick", poiName(poi),
                                 QStringLiteral("the double-click was refused"));
@@ -130,8 +158,9 @@ bool mouseDoubleClick(const QString& name, MouseButton button) {
 bool mousePress(Rox_PointOfInterest poi, MouseButton button) {
     if (!poi.getWidget())
         return failNoWidget("mousePress");
-    return Detail::reportResult(mouseMove(poi) && device().press(button), "mousePress",
-                                poiName(poi), QStringLiteral("the press was refused"));
+    return Detail::reportResult(
+        mouseMove(poi) && pressWillReach("mousePress", poi) && device().press(button), "mousePress",
+        poiName(poi), QStringLiteral("the press was refused"));
 }
 
 bool mouseRelease(MouseButton button) {

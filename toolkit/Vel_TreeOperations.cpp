@@ -4,12 +4,17 @@
 #include "Vel_FailureReason.h"
 #include "Vel_NameResolution.h"
 #include "Vel_PointerOperations.h"
+#include "Vel_Waits.h"
 
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
+#include "Vel_QtCompat.h"
 
+#include <QAbstractItemModel>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
+#include <QTreeView>
 
 namespace {
 
@@ -20,10 +25,7 @@ QStringList splitNodePath(const QString& nodePath) {
 bool isOpenOrLeaf(const QTreeWidgetItem& item) {
     const QTreeWidget* tree = item.treeWidget();
     // The tree's own query is the one the host's trees have always answered.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    const bool expanded = tree && tree->isItemExpanded(&item);
-    QT_WARNING_POP
+    const bool expanded = tree && Vel_QtCompat::isItemExpanded(tree, &item);
     return expanded || item.childCount() == 0;
 }
 
@@ -58,6 +60,105 @@ QString describeMissingNode(const Rox_TreeWidget& tree, const QStringList& piece
     return QStringLiteral("the item at that path is not a host tree item");
 }
 
+// Plain Qt trees (a QTreeWidget or a QTreeView over any model), beside the host's.
+
+// How long a node of a plain tree may take to show its children after its expander was clicked,
+// for models that fill themselves lazily.
+constexpr int kLazyChildrenWaitMs = 5000;
+
+// The texts of a node path, "\." read as a dot inside a text.
+QStringList nodeTexts(const QStringList& pieces) {
+    QStringList texts;
+    for (int i = 0; i < pieces.size(); ++i) {
+        QString text = pieces.at(i);
+        while (text.endsWith('\\') && i + 1 < pieces.size())
+            text = text.left(text.size() - 1) + '.' + pieces.at(++i);
+        texts.append(text);
+    }
+    return texts;
+}
+
+// The index whose column 0 display texts, from the top down, are `texts`; `whyNot` otherwise.
+QModelIndex indexByTexts(const QTreeView& view, const QStringList& texts, QString* whyNot) {
+    using Vel_Toolkit::Detail::quoted;
+    const QAbstractItemModel* model = view.model();
+    QModelIndex parent = view.rootIndex();
+    for (const QString& text : texts) {
+        QModelIndex next;
+        const int rows = model->rowCount(parent);
+        for (int row = 0; row < rows && !next.isValid(); ++row) {
+            const QModelIndex child = model->index(row, 0, parent);
+            if (child.data(Qt::DisplayRole).toString() == text)
+                next = child;
+        }
+        if (!next.isValid()) {
+            *whyNot = QStringLiteral("no item ") + quoted(text) +
+                      (parent.isValid() ? QStringLiteral(" below item ") +
+                                              quoted(parent.data(Qt::DisplayRole).toString())
+                                        : QStringLiteral(" at the top")) +
+                      QStringLiteral(" of ") + Vel_Toolkit::Detail::describeObject(&view);
+            return QModelIndex();
+        }
+        parent = next;
+    }
+    return parent;
+}
+
+// Where a person clicks to open the node: its expander arrow, half an indentation left of the
+// item, on screen. False when the node shows no arrow there.
+bool expanderOf(QTreeView& view, const QModelIndex& index, QPoint* screenPoint) {
+    if (!index.parent().isValid() && !view.rootIsDecorated())
+        return false;
+    view.scrollTo(index);
+    const QRect rect = view.visualRect(index);
+    if (!rect.isValid())
+        return false;
+    const QPoint arrow(rect.left() - view.indentation() / 2, rect.center().y());
+    if (!view.viewport()->rect().contains(arrow))
+        return false;
+    *screenPoint = view.viewport()->mapToGlobal(arrow);
+    return true;
+}
+
+// A lazily filled node has its children once the model has nothing more to fetch for it and
+// shows at least one row, or once it says it has none.
+bool childrenShown(const QPointer<QTreeView>& view, const QPersistentModelIndex& index) {
+    if (!view || !index.isValid() || !view->model())
+        return true;
+    const QAbstractItemModel* model = view->model();
+    return !model->hasChildren(index) ||
+           (!model->canFetchMore(index) && model->rowCount(index) > 0);
+}
+
+bool openPlainTreeNode(QTreeView* found, const QString& treeName, const QString& nodePath) {
+    const QString name = treeName + "." + nodePath;
+    QPointer<QTreeView> view = found;
+    if (!view->model())
+        return Vel_Toolkit::Detail::fail("openTreeNode", name,
+                                         Vel_Toolkit::Detail::describeObject(view) +
+                                             QStringLiteral(" has no model"));
+    QString whyNot;
+    const QModelIndex index = indexByTexts(*view, nodeTexts(splitNodePath(nodePath)), &whyNot);
+    if (!index.isValid())
+        return Vel_Toolkit::Detail::fail("openTreeNode", name, whyNot);
+    if (view->isExpanded(index) || !view->model()->hasChildren(index)) {
+        Vel_Toolkit::Detail::clearFailureReason();
+        return true;
+    }
+    QPoint arrow;
+    if (!expanderOf(*view, index, &arrow))
+        return Vel_Toolkit::Detail::fail("openTreeNode", name,
+                                         QStringLiteral("its expander is not on the screen"));
+    const QPersistentModelIndex node(index);
+    const bool result =
+        Vel_Toolkit::mouseClick(Rox_PointOfInterest(view, arrow), Vel_MouseDevice::LeftButton, 1);
+    if (result)
+        Vel_Toolkit::Detail::waitUntil([&] { return childrenShown(view, node); },
+                                       kLazyChildrenWaitMs);
+    return Vel_Toolkit::Detail::reportResult(result, "openTreeNode", name,
+                                             QStringLiteral("the click on its expander failed"));
+}
+
 } // namespace
 
 namespace Vel_Toolkit {
@@ -66,11 +167,14 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
     QString whyNot;
     QWidget* widget = Detail::resolveNameToWidget(treeName, &whyNot);
     QPointer<Rox_TreeWidget> tree = qobject_cast<Rox_TreeWidget*>(widget);
-    if (!tree)
+    if (!tree) {
+        if (auto* view = qobject_cast<QTreeView*>(widget))
+            return openPlainTreeNode(view, treeName, nodePath);
         return Detail::fail("openTreeNode", treeName + "." + nodePath,
                             widget ? Detail::describeObject(widget) +
-                                         QStringLiteral(" is not a host tree widget")
+                                         QStringLiteral(" is not a tree widget or tree view")
                                    : whyNot);
+    }
     Rox_TreeWidgetItem* item = tree->findItemByPath(splitNodePath(nodePath));
     if (!item)
         return Detail::fail("openTreeNode", treeName + "." + nodePath,

@@ -6,7 +6,9 @@
 #include "Rox_Application.h"
 #include "Rox_IPointOfInterestFinder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMainWindow>
 
 Vel_WidgetObject::Vel_WidgetObject() = default;
 
@@ -33,6 +35,22 @@ quint64 Vel_WidgetObject::getOpaqueWord() const {
     return opaqueWord_;
 }
 
+namespace {
+
+QWidget* onlyVisibleMainWindow() {
+    QWidget* found = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QMainWindow*>(window) || !window->isVisible())
+            continue;
+        if (found)
+            return nullptr;
+        found = window;
+    }
+    return found;
+}
+
+} // namespace
+
 namespace Vel_Toolkit {
 
 Rox_PointOfInterest find(const QString& name, QWidget* start) {
@@ -47,14 +65,16 @@ Rox_PointOfInterest find(const QString& name, QWidget* start) {
 
 void maximizeAppMainWindow() {
     auto* application = qobject_cast<Rox_Application*>(QCoreApplication::instance());
-    if (!application) {
-        Detail::fail("maximizeAppMainWindow",
-                     QStringLiteral("the application is not the host's application class"));
-        return;
-    }
-    QWidget* mainWindow = application->mainWindow();
+    QWidget* mainWindow = application ? application->mainWindow() : nullptr;
+    // An application that is not the host's names no main window: if exactly one main window is
+    // on the screen, that is the one a user would maximize.
+    if (!mainWindow)
+        mainWindow = onlyVisibleMainWindow();
     if (!mainWindow) {
-        Detail::fail("maximizeAppMainWindow", QStringLiteral("the application has no main window"));
+        Detail::fail("maximizeAppMainWindow",
+                     application ? QStringLiteral("the application has no main window")
+                                 : QStringLiteral("the application is not the host's application "
+                                                  "class and shows no single main window"));
         return;
     }
     mainWindow->showMaximized();

@@ -39,8 +39,9 @@ namespace Vel_Toolkit {
 // When empty, lastFailureReason() says which node matched nothing or that the widget is hidden.
 VEL_EXPORT Rox_PointOfInterest find(const QString& name, QWidget* start);
 
-// Shows the host application's main window maximised; nothing when the application is not the
-// host's application class or has no main window.
+// Shows the host application's main window maximised. An application that is not the host's
+// application class, or names no main window, has its only visible QMainWindow maximised;
+// nothing happens when it shows none or several.
 VEL_EXPORT void maximizeAppMainWindow();
 
 namespace Detail {

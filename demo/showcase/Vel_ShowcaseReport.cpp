@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QTextStream>
 #include <QWidget>
 
 #include <cstdio>
@@ -27,10 +26,8 @@ bool writeFile(const QString& path, const QString& content) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out << content;
-    return out.status() == QTextStream::Ok;
+    const QByteArray utf8 = content.toUtf8();
+    return file.write(utf8) == utf8.size();
 }
 
 // What the application shows: every visible top-level window and popup, not the empty screen.

@@ -46,20 +46,33 @@ private:
     quint64 clock_ = 0;
 };
 
-QPointer<WindowStamps>& stampsSlot() {
-    static QPointer<WindowStamps> stamps;
-    return stamps;
+// Not a child of the application: should the library be unloaded first, the application must
+// not delete an object whose code went with it. Deleted at unload instead, which also takes it
+// off the application's filters.
+struct StampsHolder {
+    QPointer<WindowStamps> stamps;
+    QPointer<QCoreApplication> watched; // a later application object is watched anew
+    ~StampsHolder() { delete stamps.data(); }
+};
+
+StampsHolder& holder() {
+    static StampsHolder instance;
+    return instance;
+}
+
+WindowStamps* stampsOrNull() {
+    return holder().stamps;
 }
 
 void startWatching() {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application || stampsSlot())
+    StampsHolder& h = holder();
+    if (!application || (h.stamps && h.watched == application))
         return;
-    // A child of the application: it goes with it, and a later application watches anew.
-    auto* stamps = new WindowStamps;
-    stamps->setParent(application);
-    application->installEventFilter(stamps);
-    stampsSlot() = stamps;
+    delete h.stamps.data();
+    h.stamps = new WindowStamps;
+    h.watched = application;
+    application->installEventFilter(h.stamps);
 }
 
 } // namespace
@@ -73,7 +86,7 @@ void Rox_WindowOrder::watch() {
 QWidgetList Rox_WindowOrder::topLevelWidgets() {
     startWatching();
     QWidgetList windows = QApplication::topLevelWidgets();
-    const WindowStamps* stamps = stampsSlot();
+    const WindowStamps* stamps = stampsOrNull();
     auto stampOf = [stamps](const QWidget* w) { return stamps ? stamps->stampOf(w) : 0; };
     std::sort(windows.begin(), windows.end(), [&](const QWidget* a, const QWidget* b) {
         if (a->isVisible() != b->isVisible())

@@ -4,8 +4,31 @@ Each entry is (family, name, parameters, description). The Client gets one metho
 overloads of one name share the method (the server picks by the JSON types of the arguments).
 """
 
+# The devices' operations, as `client.keyboard.press(...)` and `client.mouse.move(...)`: they send
+# the events and do not settle. (protocol name, attribute, parameters, description)
+DEVICE_METHODS = {
+    "keyboard": [
+        ("Vel_KeyboardDevice.press", "press", "key, keypad, caps_lock_toggled",
+         "Key-down of `key` on the keyboard device."),
+        ("Vel_KeyboardDevice.release", "release", "key, keypad, caps_lock_toggled",
+         "Key-up of `key` on the keyboard device."),
+        ("Vel_KeyboardDevice.type", "type", "text, keypad",
+         "Press and release every character of `text`."),
+    ],
+    "mouse": [
+        ("Vel_MouseDevice.press", "press", "button", "Press 'left', 'middle' or 'right'."),
+        ("Vel_MouseDevice.release", "release", "button", "Release a button."),
+        ("Vel_MouseDevice.move", "move", "point", "Move the pointer to {'x': .., 'y': ..}."),
+        ("Vel_MouseDevice.walk", "walk", "from_point, to_point, process_events",
+         "Move in steps of at most 10 pixels, never sending `from_point`."),
+    ],
+}
+
 METHODS = [
     # keyboard
+    ("keyboard", "lookupVirtualKey", "key, keypad",
+     "The US-keyboard virtual key for a Qt key: {'virtualKey': n, 'needsShift': bool}; "
+     "virtualKey 0 means the key is sent as a Unicode character."),
     ("keyboard", "keyPress", "key, keypad",
      "Press a key (a Qt key name such as 'Key_F5', or its value). Returns True when injected."),
     ("keyboard", "keyRelease", "key, keypad", "Release a key pressed with keyPress."),

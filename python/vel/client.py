@@ -5,7 +5,7 @@ import itertools
 import json
 import socket
 
-from ._methods import METHODS
+from ._methods import DEVICE_METHODS, METHODS
 
 # The server refuses longer request lines; refusing them here saves a round trip.
 MAX_REQUEST_BYTES = 1024 * 1024
@@ -26,6 +26,13 @@ class ApplicationGone(ConnectionError):
     """The application closed the connection or exited: no reply will come."""
 
 
+class _Device:
+    """The operations of one input device (`client.keyboard`, `client.mouse`)."""
+
+    def __init__(self, client):
+        self._client = client
+
+
 class Client:
     """A connection to an application's automation socket.
 
@@ -35,6 +42,8 @@ class Client:
 
     def __init__(self, path, timeout=None):
         self.path = path
+        self.keyboard = _KeyboardDevice(self)
+        self.mouse = _MouseDevice(self)
         self._ids = itertools.count(1)
         self._buffer = b""
         self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -127,3 +136,26 @@ def _make_method(name, parameters, description):
 for _family, _name, _parameters, _description in METHODS:
     if not hasattr(Client, _name):
         setattr(Client, _name, _make_method(_name, _parameters, _description))
+
+
+def _make_device_method(protocol_name, attribute, parameters, description):
+    def method(self, *params):
+        return self._client.call(protocol_name, *params)
+
+    method.__name__ = attribute
+    method.__doc__ = f"{protocol_name}({parameters}): {description}"
+    return method
+
+
+class _KeyboardDevice(_Device):
+    """The keyboard device: events without the settles of the key functions."""
+
+
+class _MouseDevice(_Device):
+    """The mouse device: events without the settles of the pointer functions."""
+
+
+for _device_class, _device in ((_KeyboardDevice, "keyboard"), (_MouseDevice, "mouse")):
+    for _protocol, _attribute, _parameters, _description in DEVICE_METHODS[_device]:
+        setattr(_device_class, _attribute,
+                _make_device_method(_protocol, _attribute, _parameters, _description))

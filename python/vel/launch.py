@@ -18,7 +18,8 @@ SOCKET_VARIABLE = "VEL_AUTOMATION_SOCKET"
 INJECT_VARIABLE = "VEL_INJECT_LIBRARY"
 AUTOMATION_LIBRARY_VARIABLE = "VEL_AUTOMATION_LIBRARY"
 _INJECT_FILE = "libVelInject.so"
-_AUTOMATION_FILE = "libVelAutomation.so"
+# The libraries of a Qt 6 build carry the Qt major in their names.
+_INJECT_FILES = (_INJECT_FILE, "libVelInjectQt6.so")
 DEFAULT_TIMEOUT = 30.0
 _POLL_SECONDS = 0.02
 _STOP_SECONDS = 5.0
@@ -147,10 +148,11 @@ def _injection_library(environment):
     package = os.path.dirname(os.path.abspath(__file__))
     checkout = os.path.dirname(os.path.dirname(package))
     build = environment.get("VEL_BUILD_DIR") or os.path.join(checkout, "build")
-    for candidate in (os.path.join(os.path.dirname(os.path.dirname(package)), _INJECT_FILE),
-                      os.path.join(build, "lib", _INJECT_FILE)):
-        if os.path.isfile(candidate):
-            return candidate
+    for folder in (os.path.dirname(os.path.dirname(package)), os.path.join(build, "lib")):
+        for name in _INJECT_FILES:
+            candidate = os.path.join(folder, name)
+            if os.path.isfile(candidate):
+                return candidate
     return ""
 
 
@@ -203,7 +205,9 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False):
             if not library or not os.path.isfile(library):
                 raise LaunchError(f"inject=True needs the injection library {_INJECT_FILE}: "
                                   f"none found; set ${INJECT_VARIABLE} (now {library!r})")
-            server = os.path.join(os.path.dirname(library), _AUTOMATION_FILE)
+            # The server's library of the same build: libVelInject[Qt6].so -> libVelAutomation[Qt6].so
+            server = os.path.join(os.path.dirname(library),
+                                  os.path.basename(library).replace("Inject", "Automation", 1))
             if AUTOMATION_LIBRARY_VARIABLE not in environment and os.path.isfile(server):
                 environment[AUTOMATION_LIBRARY_VARIABLE] = server
             preload = environment.get("LD_PRELOAD", "")

@@ -27,6 +27,8 @@ def test_keyboard(vel):
     # A key by its value, as Qt numbers it (Qt::Key_Return).
     assert vel.keyPressAndRelease(0x01000004, False) is True
     assert logged(vel, "clicked:OkButton")
+    assert vel.lookupVirtualKey("Key_A", False) == {"virtualKey": 0x41, "needsShift": False}
+    assert vel.lookupVirtualKey("Key_Exclam", False) == {"virtualKey": 0x31, "needsShift": True}
     assert vel.keyPress("Key_Shift", False) is True
     assert vel.keyRelease("Key_Shift", False) is True
 
@@ -147,3 +149,18 @@ def test_inspector(vel):
     assert vel.nameAt(point["x"], point["y"]) in ("ApplyButton", "'Apply'")
     tree = vel.widgetTreeData()
     assert any(window.get("objectName") == "MainWindow" for window in tree)
+
+
+def test_devices(vel):
+    assert vel.mouseLeftClick("MainWindow.NameEdit") is True
+    assert vel.keyboard.type("dev", False) is True
+    assert vel.keyboard.press("Key_X", False, False) is True
+    assert vel.keyboard.release("Key_X", False, False) is True
+    assert vel.waitForProperty("MainWindow.NameEdit", "text", "devx", 5000) is True
+    apply = vel.find("MainWindow.'Apply'")
+    point = {"x": apply["x"], "y": apply["y"]}
+    assert vel.mouse.walk({"x": point["x"] - 30, "y": point["y"]}, point, True) is True
+    assert vel.mouse.move(point) is True
+    assert vel.mouse.press("left") is True
+    assert vel.mouse.release("left") is True
+    assert logged(vel, "clicked:ApplyButton")

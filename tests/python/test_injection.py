@@ -1,13 +1,30 @@
 """An application that does not link the server, driven through the injection library."""
 
+import os
 import shutil
+import subprocess
 
 import pytest
 
 import vel
 
-pytestmark = pytest.mark.skipif(shutil.which("featherpad") is None,
-                                reason="featherpad is installed by scripts/setup")
+
+def _links_the_built_qt(program):
+    """The injection library loads only into a program of its own Qt major (VEL_QT_MAJOR)."""
+    major = os.environ.get("VEL_QT_MAJOR", "5")
+    try:
+        linked = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    except OSError:
+        return False
+    return f"libQt{major}Widgets" in linked
+
+
+_FEATHERPAD = shutil.which("featherpad")
+pytestmark = [
+    pytest.mark.skipif(_FEATHERPAD is None, reason="featherpad is installed by scripts/setup"),
+    pytest.mark.skipif(_FEATHERPAD is not None and not _links_the_built_qt(_FEATHERPAD),
+                       reason="featherpad is not a program of the Qt this build uses"),
+]
 
 
 def test_an_unmodified_editor_is_driven_through_the_injection(tmp_path):

@@ -57,3 +57,29 @@ def test_failures_leave_artifacts_and_a_crash_fails_only_its_test(tmp_path, samp
         assert "NoSuchWidget" in reason.read()
     crash_properties = {prop.get("name") for prop in cases["test_crashes"].iter("property")}
     assert "vel_log" in crash_properties
+
+
+MODULE_SUITE = '''
+def test_first(vel):
+    with open("pids", "a") as out:
+        out.write("%d\\n" % vel.pid)
+
+def test_second(vel):
+    with open("pids", "a") as out:
+        out.write("%d\\n" % vel.pid)
+'''
+
+
+def test_module_scope_shares_one_application(tmp_path, sample_app_argv):
+    (tmp_path / "test_module.py").write_text(MODULE_SUITE)
+    app = [os.path.abspath(sample_app_argv[0])] + sample_app_argv[1:]
+    environment = dict(os.environ)
+    environment["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
+    run = subprocess.run(
+        [sys.executable, "-m", "pytest", "-p", "no:cacheprovider", "-p", "vel.pytest_plugin",
+         "-q", str(tmp_path / "test_module.py"), "--rootdir", str(tmp_path),
+         "--vel-app", " ".join(app), "--vel-scope", "module"],
+        cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stdout + run.stderr
+    pids = (tmp_path / "pids").read_text().split()
+    assert len(pids) == 2 and pids[0] == pids[1]

@@ -65,3 +65,15 @@ def test_ids_of_every_kind_are_echoed(raw):
     for request_id in ("text id", 17, 2.5, None):
         connection.request("isSlowdownFlagOn", [], request_id)
         assert connection.reply() == {"jsonrpc": "2.0", "result": False, "id": request_id}
+
+
+def test_every_client_method_is_a_server_method(vel):
+    from vel._methods import DEVICE_METHODS, METHODS
+
+    names = [name for _, name, _, _ in METHODS]
+    names += [protocol for methods in DEVICE_METHODS.values() for protocol, _, _, _ in methods]
+    for name in names:
+        # A parameter no method takes: the method exists (-32602), nothing runs.
+        with pytest.raises(vel_module.RpcError) as caught:
+            vel.call(name, {"no": "such parameter"}, None, None, None, None, None)
+        assert caught.value.code == -32602, name

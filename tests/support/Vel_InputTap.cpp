@@ -13,6 +13,15 @@ public:
         return target_ && target_->inject(record);
     }
     int systemMetric(int index) override { return target_ ? target_->systemMetric(index) : 0; }
+    Vel_Platform::NativeWindow
+    topLevelWindowAt(int x, int y,
+                     const std::vector<Vel_Platform::NativeWindow>& lookThrough) override {
+        return target_ ? target_->topLevelWindowAt(x, y, lookThrough)
+                       : Vel_Platform::kUnknownWindow;
+    }
+    Vel_Platform::NativeWindow keyboardFocusWindow() override {
+        return target_ ? target_->keyboardFocusWindow() : Vel_Platform::kUnknownWindow;
+    }
 
     std::vector<Vel_Platform::INPUT> records() const {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -13,10 +13,13 @@ fi
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib" && pwd)/xvfb.sh"
 
 xvfb_log=$(mktemp "${TMPDIR:-/tmp}/vel-xvfb-log.XXXXXX")
-watchdog=""
+test_pid=""
+watcher=""
 cleanup() {
+  # Not needed when this script ends by itself, and its pids would be stale then.
+  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
+  [ -n "$test_pid" ] && kill "$test_pid" 2>/dev/null
   vel_stop_xvfb >/dev/null
-  [ -n "$watchdog" ] && kill "$watchdog" 2>/dev/null
   vel_remove_runtime_dir
   rm -f "$xvfb_log"
 }
@@ -31,19 +34,25 @@ if ! VEL_XVFB_LOG=$xvfb_log vel_start_xvfb; then
   exit 1
 fi
 unset WAYLAND_DISPLAY
-# A runner that kills this script outright (SIGKILL at a timeout) leaves no trap to stop the
-# server: this watcher does it. Its output goes nowhere, so the runner does not wait for it.
-launcher=$$
-server=$VEL_XVFB_PID
-(
-  while kill -0 "$launcher" 2>/dev/null; do sleep 1; done
-  kill "$server" 2>/dev/null
-) </dev/null >/dev/null 2>&1 &
-watchdog=$!
-
 "$@" &
 test_pid=$!
+# A runner that kills this script outright at a timeout (SIGKILL to it, its process group or
+# its process tree) leaves no trap to run: this watcher then stops the test and the server and
+# removes what the script made. It is no child of this script (the subshell ends at once), so
+# a kill of the tree misses it; its output goes nowhere, so the runner does not wait for it.
+launcher=$$
+watcher=$(
+  setsid bash -c '
+    while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    kill "$2" "$3" 2>/dev/null
+    rm -rf "$4" "$5"
+  ' vel-xvfb-watcher "$launcher" "$test_pid" "$VEL_XVFB_PID" "$VEL_OWN_RUNTIME_DIR" \
+    "$xvfb_log" </dev/null >/dev/null 2>&1 &
+  echo $!
+)
+
 # `wait` returns early when a trapped signal arrives; the trap then exits and cleans up.
 wait "$test_pid"
 status=$?
+test_pid=""
 exit "$status"

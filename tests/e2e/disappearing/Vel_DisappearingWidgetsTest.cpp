@@ -91,7 +91,7 @@ TEST_F(DisappearingWidgets, ADoubleClickWhoseFirstClickDeletesTheWindow) {
     ASSERT_TRUE(vel_showAndActivate(window));
     bool result = false;
     inAutomationTask([&] { result = Vel_Toolkit::mouseLeftDoubleClick("Doomed.DeleteButton"); });
-    EXPECT_TRUE(result) << "the second click goes to whatever lies beneath";
+    EXPECT_FALSE(result) << "the second press has no target left and is not sent";
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(window.isNull());
 }

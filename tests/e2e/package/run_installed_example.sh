@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Usage: run_installed_example.sh BUILD_DIR EXAMPLE_DIR
+# Usage: run_installed_example.sh BUILD_DIR EXAMPLE_DIR QT_MAJOR QT_SUFFIX
 # The example sees only the installed package, never the source tree or the build tree.
+# With a suffix (the Qt 6 build), every installed path but the Python client's must carry it, so
+# that the Qt 5 and the Qt 6 installation can share one prefix without overwriting each other.
 set -euo pipefail
 build_dir=$1
 example_dir=$2
+qt_major=$3
+qt_suffix=${4-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
+if [ -n "$qt_suffix" ]; then
+  # The Python client speaks only the protocol: both installations put the same files there.
+  clashing=$(cd "$scratch/prefix" && find . -type f -not -path './lib/python/*' |
+    grep -v -- "$qt_suffix" || true)
+  if [ -n "$clashing" ]; then
+    echo "installed without the $qt_suffix suffix (would clash with the Qt 5 package):" >&2
+    echo "$clashing" >&2
+    exit 1
+  fi
+fi
 # The Python package beside the libraries, importable from there, and the server's library.
-libdir=$(dirname "$(find "$scratch/prefix" -name 'libVelToolkit.so*' -print -quit)")
-test -f "$libdir/libVelAutomation.so"
+libdir=$(dirname "$(find "$scratch/prefix" -name "libVelToolkit$qt_suffix.so*" -print -quit)")
+test -f "$libdir/libVelAutomation$qt_suffix.so"
 test -f "$libdir/python/pyproject.toml"
 PYTHONPATH="$libdir/python" /usr/bin/python3 -c \
   'import vel, vel.pytest_plugin; assert vel.Client.mouseLeftClick.__doc__'
-cmake -S "$example_dir" -B "$scratch/build" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
+cmake -S "$example_dir" -B "$scratch/build" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/prefix" \
+  -DVEL_QT_MAJOR="$qt_major" >/dev/null
 cmake --build "$scratch/build" >/dev/null
 "$scratch/build/vel_minimal_app"

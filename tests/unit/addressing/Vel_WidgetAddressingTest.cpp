@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+
 #include <memory>
 
 namespace {
@@ -122,6 +124,24 @@ TEST(MaximizeAppMainWindow, ShowsTheMainWindowMaximised) {
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_TRUE(mainWindow.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(other.isVisible());
+}
+
+TEST(MaximizeAppMainWindow, FallsBackToTheOnlyVisibleQMainWindow) {
+    hostApplication()->setMainWindow(nullptr);
+    QMainWindow shown;
+    QMainWindow hidden;
+    shown.show();
+    Vel_Toolkit::maximizeAppMainWindow();
+    EXPECT_TRUE(shown.windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(hidden.isVisible());
+
+    // Two on the screen: no telling which one is meant.
+    shown.showNormal();
+    QMainWindow second;
+    second.show();
+    Vel_Toolkit::maximizeAppMainWindow();
+    EXPECT_FALSE(shown.windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(second.windowState() & Qt::WindowMaximized);
 }
 
 TEST(MaximizeAppMainWindow, DoesNothingWithoutAMainWindow) {

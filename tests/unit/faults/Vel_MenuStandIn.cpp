@@ -15,6 +15,26 @@ constexpr unsigned kRightUp = 0x0010;
 constexpr unsigned short kEscape = 0x1B;
 constexpr unsigned kKeyUp = 0x0002;
 
+// Only clicks open sub-menus here. The moves that QCursor::setPos makes would also open them by
+// hovering, after the menu's delay, on Qt 6's offscreen platform but not on Qt 5's; a refused
+// click must leave the sub-menu closed on both.
+class MenuHoverBlocker : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::MouseMove && qobject_cast<QMenu*>(watched);
+    }
+};
+
+void blockMenuHover() {
+    static QObject* const blocker = [] {
+        auto* filter = new MenuHoverBlocker(qApp);
+        qApp->installEventFilter(filter);
+        return filter;
+    }();
+    (void)blocker;
+}
+
 void openPopupOf(QAction* action, const QPoint& at) {
     if (action->isEnabled() && action->menu())
         action->menu()->popup(at);
@@ -56,6 +76,7 @@ void vel_closeAllPopups() {
 }
 
 void vel_playOnMenuStandIn(const Vel_Platform::INPUT& record, bool accepted) {
+    blockMenuHover();
     if (!accepted)
         return;
     if (record.type == Vel_Platform::VEL_INPUT_MOUSE) {

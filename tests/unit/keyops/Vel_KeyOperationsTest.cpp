@@ -1,9 +1,14 @@
 // The exported key functions: their records and their settles, counted in yields.
 #include "Vel_ToolkitTestSupport.h"
 
+#include "Vel_Accelerators.h"
+#include "Vel_FailureReason.h"
 #include "Vel_KeyOperations.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -120,6 +125,55 @@ TEST_F(KeyOperations, TypeProcessesOneRoundAfterEachGroupOfEvents) {
         EXPECT_TRUE(Vel_Toolkit::keyType(c.text, false));
         EXPECT_EQ(static_cast<unsigned long long>(rounds.count()), yields.count() + c.ownRounds);
     }
+}
+
+// With the keyboard focus in another application nothing is sent, and the settles and
+// pending-event rounds are those of a refused first record.
+TEST_F(KeyOperations, NothingIsSentWhileAnotherApplicationHoldsTheFocus) {
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+    };
+    const std::vector<Case> cases = {
+        {"keyPress", [] { return Vel_Toolkit::keyPress(Qt::Key_Return, false); }},
+        {"keyRelease", [] { return Vel_Toolkit::keyRelease(Qt::Key_Return, false); }},
+        {"keyPressAndRelease",
+         [] { return Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, false); }},
+        {"keyDelete", [] { return Vel_Toolkit::keyDelete(2); }},
+        {"keyType", [] { return Vel_Toolkit::keyType("aB", false); }},
+        {"keyAccel", [] { return Vel_Toolkit::keyAccel("Ctrl+s"); }},
+        {"keyAccel", [] { return Vel_Toolkit::keyAccel("xY"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same call with its first record refused...
+        session.clear();
+        session.backend().refuseRecord(1);
+        yields.reset();
+        Vel_EventRoundCounter refusedRounds;
+        EXPECT_FALSE(c.call());
+        const int refusedRoundCount = refusedRounds.count();
+        const unsigned long long refusedYields = yields.count();
+        // ...and with the focus elsewhere.
+        session.clear();
+        session.backend().simulateFocusInForeignWindow(true);
+        yields.reset();
+        Vel_EventRoundCounter rounds;
+        EXPECT_FALSE(c.call());
+        session.backend().simulateFocusInForeignWindow(false);
+        EXPECT_EQ(session.backend().offeredCount(), 0) << "a record was offered";
+        EXPECT_EQ(yields.count(), refusedYields);
+        EXPECT_EQ(rounds.count(), refusedRoundCount);
+        const QString reason = Vel_Toolkit::lastFailureReason();
+        EXPECT_TRUE(reason.startsWith(c.what)) << reason.toStdString();
+        EXPECT_TRUE(reason.contains("no key sent: the keyboard focus is in window 0x"))
+            << reason.toStdString();
+    }
+    // Nothing to send, nothing to refuse.
+    session.backend().simulateFocusInForeignWindow(true);
+    EXPECT_TRUE(Vel_Toolkit::keyType("", false));
+    EXPECT_TRUE(Vel_Toolkit::keyDelete(0));
+    session.backend().simulateFocusInForeignWindow(false);
 }
 
 } // namespace

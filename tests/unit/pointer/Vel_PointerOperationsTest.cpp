@@ -1,6 +1,7 @@
 // The pointer functions on the recording backend: their records, settles and pointer waits.
 #include "Vel_ToolkitTestSupport.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_PointerOperations.h"
 #include "Vel_WidgetAddressing.h"
 
@@ -174,6 +175,48 @@ TEST_F(PointerOperations, WithTheSlowdownOptionTheMoveWalksFirst) {
     EXPECT_EQ(records.back(), moveRecord(okCentre)) << "the final move lands on the target";
     const unsigned long long steps = records.size() - 1;
     EXPECT_EQ(yields.count(), steps * 2000 + 10000) << "2000 per step, then every wait pass";
+}
+
+// Right before each press: another application's window on top, or a widget of ours other
+// than the target at the point, means no press and false; the move and the settles stay.
+TEST_F(PointerOperations, NoPressWhereAnotherWindowCoversTheTarget) {
+    session.backend().simulateCoveredByForeignWindow(true);
+    EXPECT_FALSE(Vel_Toolkit::mouseLeftClick("Window.OkButton"));
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{moveRecord(okCentre)}));
+    EXPECT_EQ(yields.count(), 1u + 101u) << "the pointer wait and the long settle, as before";
+    EXPECT_TRUE(Vel_Toolkit::lastFailureReason().contains("of another application"))
+        << Vel_Toolkit::lastFailureReason().toStdString();
+    session.clear();
+    EXPECT_FALSE(Vel_Toolkit::mouseLeftDoubleClick("Window.OkButton"));
+    EXPECT_FALSE(Vel_Toolkit::mousePress(Vel_Toolkit::find("Window.OkButton", nullptr), Left));
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{moveRecord(okCentre), moveRecord(okCentre)}));
+
+    // The forms that take a screen point click it as they always did.
+    session.clear();
+    EXPECT_TRUE(Vel_Toolkit::AMouseClick(okCentre, Left, 1));
+    EXPECT_EQ(session.records(),
+              (std::vector<INPUT>{moveRecord(okCentre), button(0x0002), button(0x0004)}));
+}
+
+TEST_F(PointerOperations, NoPressWhereAnotherWidgetOfOursLiesOverThePoint) {
+    auto* over = new QWidget(window.get());
+    over->setObjectName("Over");
+    auto* ok = window->findChild<QPushButton*>("OkButton");
+    over->setGeometry(ok->geometry());
+    over->show();
+    over->raise();
+    EXPECT_FALSE(Vel_Toolkit::mouseLeftClick("Window.OkButton"));
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{moveRecord(okCentre)}));
+    EXPECT_TRUE(Vel_Toolkit::lastFailureReason().contains("QWidget \"Over\""))
+        << Vel_Toolkit::lastFailureReason().toStdString();
+    // A point on a child of the target is on the target.
+    over->setParent(ok);
+    over->setGeometry(ok->rect());
+    over->show();
+    session.clear();
+    EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("Window.OkButton"));
+    EXPECT_EQ(session.records(),
+              (std::vector<INPUT>{moveRecord(okCentre), button(0x0002), button(0x0004)}));
 }
 
 } // namespace

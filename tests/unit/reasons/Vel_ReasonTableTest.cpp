@@ -255,7 +255,7 @@ TEST_F(ReasonTable, EveryFailurePathNamesItsPartAndSuccessClearsIt) {
          [] { return Vel_Toolkit::openTreeNode("Window.Tree", "Shots.Seq 1"); }},
         {"tree",
          [] { return !Vel_Toolkit::openTreeNode("Window.Plain", "Shots"); },
-         {"openTreeNode(\"Window.Plain.Shots\")", "QPushButton \"Plain\" is not a host tree"},
+         {"openTreeNode(\"Window.Plain.Shots\")", "QPushButton \"Plain\" is not a tree widget or tree view"},
          [] { return Vel_Toolkit::openTreeNode("Window.Tree", "Shots.Seq 1"); }},
         {"tree path",
          [] { return !Vel_Toolkit::openEachNodeInTreeHierarchy("Window.Tree", "Nope.Seq 1"); },

@@ -4,11 +4,16 @@
 #include "Vel_ToolkitTestSupport.h"
 
 #include "Vel_DragAndDrop.h"
+#include "Vel_FailureReason.h"
+
+#include "TaskScheduler.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
@@ -92,6 +97,59 @@ TEST_F(DragAndDrop, NameFormsStartAtTheSourceAndEndAtTheDestinationPlusOffset) {
     session.clear();
     Vel_Toolkit::dragAndDropSmoothly("Win.Source", "Win.Target");
     EXPECT_EQ(session.records(), plainDrag(start, centreOf(target)));
+}
+
+// From the testing task the drag is made by a worker while the task sleeps, so the application
+// runs all along (a real drag's own loop included), and the events are the same.
+TEST_F(DragAndDrop, FromATaskAWorkerDragsWhileTheApplicationRuns) {
+    const QPoint start = centreOf(source);
+    const QPoint end = centreOf(target) + QPoint(5, -3);
+    int rounds = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++rounds; });
+    heartbeat.start(20);
+    bool done = false;
+    QString reasonAfterDrag = "not read";
+    QString reasonOfMiss;
+    TaskScheduler::instance()->addTask("drag-from-task", [&] {
+        Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(5, -3), false);
+        reasonAfterDrag = Vel_Toolkit::lastFailureReason();
+        // The worker's reason is the task's.
+        Vel_Toolkit::dragAndDrop("Win.Nothing", "Win.Target", QPoint(), false);
+        reasonOfMiss = Vel_Toolkit::lastFailureReason();
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(session.records(), plainDrag(start, end));
+    // The drag takes about two seconds of pauses: the timer ran through them.
+    EXPECT_GT(rounds, 40);
+    EXPECT_TRUE(reasonAfterDrag.isEmpty()) << reasonAfterDrag.toStdString();
+    EXPECT_NE(reasonOfMiss.indexOf("the source"), -1) << reasonOfMiss.toStdString();
+}
+
+// The drop point off the destination: Escape cancels the drag before the button goes up.
+TEST_F(DragAndDrop, ADropOffItsDestinationIsCancelledWithEscapeBeforeTheRelease) {
+    const QPoint start = centreOf(source);
+    const QPoint off = centreOf(target) + QPoint(0, 80); // below the target, still on the window
+    Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(0, 80), false);
+    std::vector<INPUT> expected = plainDrag(start, off);
+    expected.insert(expected.end() - 1, {vel_down(0x1B), vel_up(0x1B)});
+    EXPECT_EQ(session.records(), expected);
+}
+
+TEST_F(DragAndDrop, NoDragStartsWhereTheSourceIsCovered) {
+    session.backend().simulateCoveredByForeignWindow(true);
+    Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(), false);
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_moveTo(centreOf(source))}))
+        << "the move to the start, no press, no release";
+    session.clear();
+    // The point form is not checked.
+    Vel_Toolkit::dragAndDrop(centreOf(source), centreOf(target), false);
+    EXPECT_EQ(session.records(), plainDrag(centreOf(source), centreOf(target)));
 }
 
 TEST_F(DragAndDrop, ANameThatFindsNoVisibleWidgetSendsNothing) {

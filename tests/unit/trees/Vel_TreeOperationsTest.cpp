@@ -2,6 +2,7 @@
 #include "Vel_ToolkitTestSupport.h"
 #include "Vel_TreeTestSupport.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_TreeOperations.h"
 
 #include "Rox_IPointOfInterestFinder.h"
@@ -14,6 +15,9 @@
 #include <QList>
 #include <QMap>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -127,7 +131,6 @@ TEST_F(TreeNodes, OpenOrChildlessNodesAreLeftAloneWithoutAClick) {
 }
 
 TEST_F(TreeNodes, WhatIsNotAHostTreeOrNodeGivesFalse) {
-    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.PlainTree", "Top"));
     EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.Button", "Top"));
     EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.NoSuchTree", "Top"));
     EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.Tree", "Missing"));
@@ -157,6 +160,111 @@ TEST_F(TreeNodes, ARefusedClickGivesFalseAndNoWait) {
     session.backend().refuseAll(true);
     EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.Tree", "Top"));
     EXPECT_TRUE(debug.messages().isEmpty());
+}
+
+// Plain Qt trees: a QTreeWidget and a QTreeView over a model, addressed by their texts.
+class PlainTrees : public testing::Test {
+protected:
+    void SetUp() override {
+        session.moveCursorWithRecords();
+        window = std::make_unique<QWidget>();
+        window->setObjectName("Window");
+        auto* layout = new QVBoxLayout(window.get());
+        widget = new QTreeWidget;
+        widget->setObjectName("PlainTree");
+        top = new QTreeWidgetItem(widget, QStringList("Top"));
+        new QTreeWidgetItem(top, QStringList("Child"));
+        new QTreeWidgetItem(widget, QStringList("Leaf"));
+        dotted = new QTreeWidgetItem(widget, QStringList("v1.2"));
+        new QTreeWidgetItem(dotted, QStringList("Child"));
+        // Filled only when it opens, a while later, as applications load on demand.
+        lazy = new QTreeWidgetItem(widget, QStringList("Lazy"));
+        lazy->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        QObject::connect(widget, &QTreeWidget::itemExpanded, widget, [this](QTreeWidgetItem* item) {
+            if (item == lazy)
+                QTimer::singleShot(100, widget,
+                                   [this] { new QTreeWidgetItem(lazy, QStringList("Loaded")); });
+        });
+        view = new QTreeView;
+        view->setObjectName("PlainView");
+        auto* root = new QStandardItem("Root");
+        auto* inner = new QStandardItem("Inner");
+        inner->appendRow(new QStandardItem("Leaf"));
+        root->appendRow(inner);
+        model.appendRow(root);
+        view->setModel(&model);
+        layout->addWidget(widget);
+        layout->addWidget(view);
+        window->setGeometry(100, 100, 300, 500);
+        window->show();
+        view->expand(model.index(0, 0));
+    }
+
+    // The model index of a top-level item of the tree widget.
+    QModelIndex indexOf(QTreeWidgetItem* item) const {
+        return widget->model()->index(widget->indexOfTopLevelItem(item), 0);
+    }
+    QPoint arrowOf(QTreeView* tree, const QModelIndex& index) const {
+        const QRect rect = tree->visualRect(index);
+        return tree->viewport()->mapToGlobal(
+            QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
+    }
+    std::vector<INPUT> clickAt(const QPoint& point) const {
+        const double sx = 65536.0 / 1920, sy = 65536.0 / 1080;
+        return {vel_mouseRecord(static_cast<int>(point.x() * sx + sx * 0.5),
+                                static_cast<int>(point.y() * sy + sy * 0.5), 0xC001),
+                vel_mouseRecord(0, 0, 0x0002), vel_mouseRecord(0, 0, 0x0004)};
+    }
+
+    Vel_RecordingSession session;
+    std::unique_ptr<QWidget> window;
+    QTreeWidget* widget = nullptr;
+    QTreeWidgetItem* top = nullptr;
+    QTreeWidgetItem* dotted = nullptr;
+    QTreeWidgetItem* lazy = nullptr;
+    QTreeView* view = nullptr;
+    QStandardItemModel model;
+};
+
+TEST_F(PlainTrees, AClosedNodeIsOpenedByAClickOnItsExpander) {
+    struct Case {
+        QTreeView* tree;
+        const char* name;
+        const char* path;
+        QModelIndex index;
+    };
+    const QModelIndex inner = model.index(0, 0, model.index(0, 0));
+    for (const Case& c : {Case{widget, "Window.PlainTree", "Top", indexOf(top)},
+                          Case{widget, "Window.PlainTree", "v1\\.2", indexOf(dotted)},
+                          Case{view, "Window.PlainView", "Root.Inner", inner}}) {
+        SCOPED_TRACE(c.path);
+        session.clear();
+        EXPECT_TRUE(Vel_Toolkit::openTreeNode(c.name, c.path));
+        EXPECT_EQ(session.records(), clickAt(arrowOf(c.tree, c.index)));
+    }
+}
+
+TEST_F(PlainTrees, OpenOrChildlessNodesNeedNoClickAndMissingOnesGiveFalse) {
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.PlainTree", "Leaf"));
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.PlainTree", "Top.Child"));
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.PlainView", "Root"));
+    EXPECT_TRUE(session.records().empty());
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.PlainTree", "Missing"));
+    EXPECT_NE(Vel_Toolkit::lastFailureReason().indexOf("no item \"Missing\" at the top"), -1)
+        << Vel_Toolkit::lastFailureReason().toStdString();
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.PlainView", "Root.Nothing"));
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.PlainTree", ""));
+    EXPECT_TRUE(session.records().empty());
+}
+
+// The item opens on the click and is filled later: the call returns once its children show.
+TEST_F(PlainTrees, ALazilyFilledNodeIsWaitedFor) {
+    Vel_ScopedYieldHook opensOnClick([this] {
+        if (session.records().size() >= 3 && !lazy->isExpanded())
+            lazy->setExpanded(true);
+    });
+    EXPECT_TRUE(Vel_Toolkit::openEachNodeInTreeHierarchy("Window.PlainTree", "Lazy"));
+    EXPECT_EQ(lazy->childCount(), 1);
 }
 
 } // namespace
