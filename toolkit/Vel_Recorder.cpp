@@ -3,6 +3,7 @@
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
 #include "Vel_Inspector.h"
+#include "Vel_QtCompat.h"
 
 #include "Rox_ActionMatching.h"
 #include "Rox_TreeWidget.h"
@@ -251,7 +252,7 @@ private:
 
     bool firstDelivery(const QMouseEvent& event) {
         EventSignature seen{event.type(), event.timestamp(), int(event.button()), 0,
-                            event.globalPos()};
+                            Vel_QtCompat::eventGlobalPos(&event)};
         if (seen == lastSeen_)
             return false;
         lastSeen_ = seen;
@@ -303,11 +304,11 @@ private:
             return;
         }
         menuPress_ = nullptr;
-        if (event.button() == Qt::LeftButton && onTreeExpander(widget, event.pos()))
+        if (event.button() == Qt::LeftButton && onTreeExpander(widget, Vel_QtCompat::eventPos(&event)))
             return;
         press_.active = true;
         press_.button = event.button();
-        press_.global = event.globalPos();
+        press_.global = Vel_QtCompat::eventGlobalPos(&event);
         press_.target = targetOf(widget, QStringLiteral("click"));
         press_.newWidget = isNew(press_.target.widget);
     }
@@ -316,7 +317,7 @@ private:
         if (press_.active && event.button() == press_.button) {
             const Press press = press_;
             press_ = Press();
-            const QPoint moved = event.globalPos() - press.global;
+            const QPoint moved = Vel_QtCompat::eventGlobalPos(&event) - press.global;
             if (moved.manhattanLength() >= QApplication::startDragDistance() &&
                 press.button == Qt::LeftButton) {
                 commitOn(press, step(QStringLiteral("dragAndDrop"),
@@ -343,7 +344,7 @@ private:
         auto* menu = qobject_cast<QMenu*>(widget);
         if (menu && menuPress_) {
             menuPress_ = nullptr;
-            QAction* action = menu->actionAt(event.pos());
+            QAction* action = menu->actionAt(Vel_QtCompat::eventPos(&event));
             if (action && !action->menu() && !action->isSeparator() && action->isEnabled())
                 onMenuItem(menu, action);
         }
@@ -416,7 +417,7 @@ private:
         if (destination.name.isNull()) {
             commitOn(press, step(QStringLiteral("dragAndDrop"),
                                  {press.target.name,
-                                  widget->mapToGlobal(event.pos()) - press.global, false},
+                                  widget->mapToGlobal(Vel_QtCompat::eventPos(&event)) - press.global, false},
                                  destination.comment),
                      true);
             return;
