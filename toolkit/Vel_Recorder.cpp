@@ -172,6 +172,7 @@ class Recorder : public QObject {
 public:
     void start() {
         steps_.clear();
+        windowNames_.clear();
         clearPending();
         lastSeen_ = EventSignature();
         takeSnapshot();
@@ -607,9 +608,10 @@ private:
         }
         if (!otherWindow)
             return;
-        QString name = Vel_Toolkit::hierarchyNameOf(widget);
+        const WindowName remembered = windowNames_.take(widget);
+        QString name = remembered.window == widget ? remembered.name : QString();
         if (name.isNull())
-            name = windowNames_.value(widget);
+            name = Vel_Toolkit::hierarchyNameOf(widget);
         if (name.isNull())
             return;
         flushText();
@@ -631,16 +633,22 @@ private:
     void takeSnapshot() {
         snapshotDue_ = false;
         visible_.clear();
-        windowNames_.clear();
         for (QWidget* widget : QApplication::allWidgets()) {
-            if (!widget->isVisible())
+            if (widget->isVisible())
+                visible_.insert(widget, widget);
+        }
+        rememberWindowNames();
+    }
+
+    void rememberWindowNames() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = window->windowType();
+            if (!window->isVisible() || (type != Qt::Window && type != Qt::Dialog) ||
+                windowNames_.value(window).window == window)
                 continue;
-            visible_.insert(widget, widget);
-            if (widget->isWindow()) {
-                const QString name = Vel_Toolkit::hierarchyNameOf(widget);
-                if (!name.isNull())
-                    windowNames_.insert(widget, name);
-            }
+            const QString name = Vel_Toolkit::hierarchyNameOf(window);
+            if (!name.isNull())
+                windowNames_.insert(window, WindowName{window, name});
         }
     }
 
@@ -656,6 +664,8 @@ private:
     // Appends `recorded`, after the typed text before it and the wait its widget needs.
     // `onTarget`: the step addresses the press's target, so without a name it cannot be made.
     void commitOn(const Press& press, const Vel_RecordedStep& recorded, bool onTarget = false) {
+        // The step may close a window: its name is taken while it is still shown.
+        rememberWindowNames();
         flushText();
         rightClickStep_ = -1;
         if (press.newWidget && !press.target.name.isEmpty())
@@ -693,7 +703,12 @@ private:
     bool textKeypad_ = false;
     EventSignature lastSeen_;
     QHash<QWidget*, QPointer<QWidget>> visible_;
-    QHash<QWidget*, QString> windowNames_;
+    // A window's address may come back for another window once it is deleted.
+    struct WindowName {
+        QPointer<QWidget> window;
+        QString name;
+    };
+    QHash<QWidget*, WindowName> windowNames_;
     bool snapshotDue_ = false;
 };
 
