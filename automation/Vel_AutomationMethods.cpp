@@ -86,8 +86,23 @@ bool waitForWidgetGoneDefault(const QString& name) {
     return Vel_Toolkit::waitForWidgetGone(name);
 }
 
-QString hierarchyNameOfName(const QString& name) {
-    return Vel_Toolkit::hierarchyNameOf(Vel_Toolkit::fullyResolveNameToWidget(name));
+// A name, or null where the inspector found none (lastFailureReason says why).
+QJsonValue nameOrNull(const QString& name) {
+    return name.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(name);
+}
+
+// A name that resolves to nothing keeps the resolution's reason.
+QJsonValue hierarchyNameOfName(const QString& name) {
+    QWidget* widget = Vel_Toolkit::fullyResolveNameToWidget(name);
+    return widget ? nameOrNull(Vel_Toolkit::hierarchyNameOf(widget)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue nameAtPoint(int x, int y) {
+    return nameOrNull(Vel_Toolkit::nameAt(x, y));
+}
+
+QJsonValue pickedName(int timeoutMs) {
+    return nameOrNull(Vel_Toolkit::pickWidget(timeoutMs));
 }
 
 QJsonValue parseNode(const QString& name) {
@@ -206,10 +221,11 @@ Vel_AutomationMethods makeStandard() {
                                                                      &waitForPropertyValue);
 
     // inspector: a widget is given by a hierarchy name of its own
-    m.add<QString, const QString&>("hierarchyNameOf", &hierarchyNameOfName);
+    m.add<QJsonValue, const QString&>("hierarchyNameOf", &hierarchyNameOfName);
+    m.add<QVariantList>("widgetTree", &Vel_Toolkit::widgetTreeData);
     m.add<QVariantList>("widgetTreeData", &Vel_Toolkit::widgetTreeData);
-    m.add<QString, int, int>("nameAt", &Vel_Toolkit::nameAt);
-    m.add<QString, int>("pickWidget", &Vel_Toolkit::pickWidget);
+    m.add<QJsonValue, int, int>("nameAt", &nameAtPoint);
+    m.add<QJsonValue, int>("pickWidget", &pickedName);
 
     // recorder: steps as data
     m.add<bool>("startRecording", &Vel_Toolkit::startRecording);

@@ -1,8 +1,15 @@
-// XTest backend. Virtual keys map to the keys of a US keymap; characters the keymap lacks are
-// bound to spare keycodes that stay bound (least recently used reused) so the application has
-// read the key with the mapping in place when it handles the event.
+// XTest backend. The records mean keys of a US keyboard; the backend delivers what they mean on
+// the keymap and group the server has now: the key and level that carry the character, with the
+// modifiers that level needs set around the press and restored at once. Keymap and state are
+// followed through XKB notifications on the backend's own connection. Characters the keymap
+// lacks are bound to spare keycodes that stay bound (least recently used reused) so the
+// application has read the key with the mapping in place when it handles the event.
 #ifndef _WIN32
 #include "Vel_X11Backend.h"
+
+#include "Vel_ApplicationDisplay.h"
+#include "Vel_X11DisplayRecord.h"
+#include "Vel_X11Keymap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -10,7 +17,11 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <mutex>
+#include <bitset>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace Vel_Platform {
@@ -39,6 +50,45 @@ const VirtualKeySym kFixedKeys[] = {
     {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
 };
 
+// The shifted characters of the US keys that have one besides the letters.
+const VirtualKeySym kUsShifted[] = {
+    {'1', XK_exclam},       {'2', XK_at},          {'3', XK_numbersign}, {'4', XK_dollar},
+    {'5', XK_percent},      {'6', XK_asciicircum}, {'7', XK_ampersand},  {'8', XK_asterisk},
+    {'9', XK_parenleft},    {'0', XK_parenright},  {0xBA, XK_colon},     {0xBB, XK_plus},
+    {0xBC, XK_less},        {0xBD, XK_underscore}, {0xBE, XK_greater},   {0xBF, XK_question},
+    {0xC0, XK_asciitilde},  {0xDB, XK_braceleft},  {0xDC, XK_bar},       {0xDD, XK_braceright},
+    {0xDE, XK_quotedbl},
+};
+
+constexpr std::uint16_t kVkShift = 0x10;
+constexpr std::uint16_t kVkLeftShift = 0xA0;
+constexpr std::uint16_t kVkRightShift = 0xA1;
+constexpr std::uint16_t kVkCapsLock = 0x14;
+constexpr std::uint16_t kVkNumLock = 0x90;
+constexpr std::uint16_t kVkScrollLock = 0x91;
+constexpr std::uint16_t kVkFirstFKey = 0x70;  // F1
+constexpr std::uint16_t kVkLastFKey = 0x8F;   // F32
+constexpr std::uint16_t kVkF35 = 0x92;
+constexpr std::uint16_t kHighSurrogateFirst = 0xD800;
+constexpr std::uint16_t kLowSurrogateFirst = 0xDC00;
+constexpr std::uint16_t kLowSurrogateLast = 0xDFFF;
+constexpr unsigned long kUnicodeKeysymBase = 0x01000000UL;
+// Identities of held records: virtual keys (with the extended flag) and Unicode characters.
+constexpr std::uint32_t kIdentityExtended = 0x10000;
+constexpr std::uint32_t kIdentityUnicode = 0x1000000;
+// Modifiers the backend may set or clear around a character: never Control or Alt, which
+// belong to the accelerator the caller holds.
+constexpr unsigned kAdjustableMods =
+    ShiftMask | LockMask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+constexpr int kKeycodeCount = 256;
+// Spare keycodes carry the character on both levels of one group.
+constexpr int kScratchWidth = 2;
+constexpr int kFirstButton = 1;
+constexpr int kButtonCount = 5;
+// The at-exit restorer gives up on a backend whose lock stays taken (a call that never ends).
+constexpr std::chrono::milliseconds kRestoreLockWait(300);
+constexpr std::chrono::milliseconds kRestoreLockPoll(5);
+
 constexpr std::uint32_t kButtonFlags = VEL_MOUSEEVENTF_LEFTDOWN | VEL_MOUSEEVENTF_LEFTUP |
                                        VEL_MOUSEEVENTF_RIGHTDOWN | VEL_MOUSEEVENTF_RIGHTUP |
                                        VEL_MOUSEEVENTF_MIDDLEDOWN | VEL_MOUSEEVENTF_MIDDLEUP;
@@ -48,9 +98,21 @@ int absoluteToPixel(std::int32_t absolute, int size) {
     return static_cast<int>(std::clamp<long long>(pixel, 0, std::max(size - 1, 0)));
 }
 
+int bitCount(unsigned mask) {
+    return static_cast<int>(std::bitset<32>(mask).count());
+}
+
+bool isLockKey(std::uint16_t virtualKey) {
+    return virtualKey == kVkCapsLock || virtualKey == kVkNumLock || virtualKey == kVkScrollLock;
+}
+
+bool isShiftKey(std::uint16_t virtualKey) {
+    return virtualKey == kVkShift || virtualKey == kVkLeftShift || virtualKey == kVkRightShift;
+}
+
 // The input service never destroys its backend (a worker may still inject during exit), yet a
 // binding left on a spare keycode takes that keycode from every later process on the display:
-// the keymap is given back when the process ends.
+// the display is put back when the process ends.
 class KeymapRestorerAtExit {
 public:
     void add(const std::shared_ptr<Vel_X11Backend>& backend) {
@@ -78,63 +140,117 @@ KeymapRestorerAtExit& keymapRestorerAtExit() {
 } // namespace
 
 std::shared_ptr<Vel_X11Backend> Vel_X11Backend::open(const char* displayName) {
+    std::string applicationDisplay;
+    if (displayName == nullptr) {
+        applicationDisplay = applicationDisplayName();
+        if (!applicationDisplay.empty())
+            displayName = applicationDisplay.c_str();
+    }
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr)
         return nullptr;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+    int xkbOpcode = 0, xkbEventBase = 0, xkbErrorBase = 0;
+    int xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) ||
+        !XkbQueryExtension(display, &xkbOpcode, &xkbEventBase, &xkbErrorBase, &xkbMajor,
+                           &xkbMinor)) {
         XCloseDisplay(display);
         return nullptr;
     }
-    std::shared_ptr<Vel_X11Backend> backend(new Vel_X11Backend(display));
+    Vel_X11DisplayRecord::cleanUpAfterGoneProcesses(display);
+    std::shared_ptr<Vel_X11Backend> backend(new Vel_X11Backend(display, xkbEventBase));
+    if (!backend->keymap_->loaded())
+        return nullptr;
     keymapRestorerAtExit().add(backend);
     return backend;
 }
 
-void Vel_X11Backend::restoreKeymap() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    restoreScratchKeys();
-}
-
-Vel_X11Backend::Vel_X11Backend(Display* display) : display_(display) {
-    readKeymap();
+Vel_X11Backend::Vel_X11Backend(Display* display, int xkbEventBase)
+    : display_(display), xkbEventBase_(xkbEventBase), keymap_(new Vel_X11Keymap),
+      record_(new Vel_X11DisplayRecord(display)) {
+    // Not the process-wide handler, which the application's toolkit owns: a server that goes
+    // away marks this connection dead instead of ending the process inside one of our calls.
+    XSetIOErrorExitHandler(display_, &Vel_X11Backend::connectionLost, this);
+    XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+    // Modifiers and group only: not the pointer buttons, which every click changes.
+    const unsigned long stateDetails = XkbModifierStateMask | XkbModifierBaseMask |
+                                       XkbModifierLatchMask | XkbModifierLockMask |
+                                       XkbGroupStateMask | XkbGroupBaseMask |
+                                       XkbGroupLatchMask | XkbGroupLockMask;
+    XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, stateDetails, stateDetails);
+    XkbStateRec state{};
+    if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) {
+        baseMods_ = state.base_mods;
+        latchedMods_ = state.latched_mods;
+        lockedMods_ = state.locked_mods;
+        effectiveMods_ = state.mods;
+        group_ = state.group;
+    }
+    repeatInitiallyOn_ = vel_autoRepeatKeys(display_);
+    keymap_->read(display_);
+    reconcileScratchKeys();
+    writeRecord();
 }
 
 Vel_X11Backend::~Vel_X11Backend() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    restoreScratchKeys();
-    XCloseDisplay(display_);
+    restoreKeymap();
+    if (!dead_.load())
+        XCloseDisplay(display_);
 }
 
-void Vel_X11Backend::readKeymap() {
-    int minCode = 0, maxCode = 0, perCode = 0;
-    XDisplayKeycodes(display_, &minCode, &maxCode);
-    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(minCode),
-                                      maxCode - minCode + 1, &perCode);
-    if (map == nullptr)
-        return;
-    symsPerKeycode_ = std::max(perCode, 1);
-    for (int code = minCode; code <= maxCode; ++code) {
-        const KeySym* syms = map + (code - minCode) * perCode;
-        bool empty = std::all_of(syms, syms + perCode, [](KeySym s) { return s == NoSymbol; });
-        if (empty)
-            scratch_.push_back({static_cast<unsigned char>(code), 0, 0, false});
-        else if (syms[0] != NoSymbol)
-            plainKeys_.emplace(syms[0], static_cast<unsigned char>(code));
+void Vel_X11Backend::connectionLost(Display* display, void* backend) {
+    auto* self = static_cast<Vel_X11Backend*>(backend);
+    if (!self->dead_.exchange(true)) {
+        fprintf(stderr,
+                "VelPlatform: the X server of display \"%s\" closed the connection; input "
+                "injection stops\n",
+                DisplayString(display));
     }
-    XFree(map);
 }
 
-void Vel_X11Backend::restoreScratchKeys() {
+void Vel_X11Backend::restoreKeymap() {
+    if (dead_.load())
+        return;
+    // Never wait for ever: at exit the lock may belong to a call that will not return.
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    const auto deadline = std::chrono::steady_clock::now() + kRestoreLockWait;
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() > deadline || dead_.load())
+            return;
+        std::this_thread::sleep_for(kRestoreLockPoll);
+    }
+    if (dead_.load())
+        return;
+    for (const auto& pressed : pressedBy_) {
+        if (heldKeys_.test(pressed.second))
+            fakeKey(pressed.second, false);
+    }
+    pressedBy_.clear();
+    for (int code = 0; code < kKeycodeCount; ++code) {
+        if (heldKeys_.test(static_cast<size_t>(code)))
+            fakeKey(static_cast<unsigned char>(code), false);
+    }
+    for (int button = kFirstButton; button <= kButtonCount; ++button) {
+        if (heldButtons_ & (1u << button))
+            XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    }
+    heldButtons_ = 0;
     for (ScratchKey& key : scratch_) {
         if (key.keysym == 0)
             continue;
-        if (key.down)
-            XTestFakeKeyEvent(display_, key.keycode, False, CurrentTime);
-        std::vector<KeySym> none(static_cast<size_t>(symsPerKeycode_), NoSymbol);
-        XChangeKeyboardMapping(display_, key.keycode, symsPerKeycode_, none.data(), 1);
+        KeySym none[kScratchWidth] = {NoSymbol, NoSymbol};
+        XChangeKeyboardMapping(display_, key.keycode, kScratchWidth, none, 1);
         key.keysym = 0;
     }
+    if (repeatSwitchedOff_.any())
+        vel_setAutoRepeat(display_, repeatSwitchedOff_, true);
+    repeatSwitchedOff_.reset();
+    repeatChecked_.reset();
+    usShiftDown_ = 0;
+    pendingHighSurrogate_ = 0;
+    record_->remove();
     XSync(display_, False);
 }
 
@@ -147,8 +263,11 @@ unsigned long Vel_X11Backend::keysymForVirtualKey(std::uint16_t virtualKey, bool
         return XK_0 + (virtualKey - '0');
     if (virtualKey >= 0x60 && virtualKey <= 0x69)
         return XK_KP_0 + (virtualKey - 0x60);
-    if (virtualKey >= 0x70 && virtualKey <= 0x92)
-        return XK_F1 + (virtualKey - 0x70);
+    // F1-F32; 0x90 and 0x91 are the lock keys, F35 is 0x92.
+    if (virtualKey >= kVkFirstFKey && virtualKey <= kVkLastFKey)
+        return XK_F1 + (virtualKey - kVkFirstFKey);
+    if (virtualKey == kVkF35)
+        return XK_F35;
     for (const VirtualKeySym& entry : kFixedKeys) {
         if (entry.virtualKey == virtualKey)
             return entry.keysym;
@@ -164,27 +283,148 @@ unsigned long Vel_X11Backend::keysymForCodeUnit(std::uint16_t codeUnit) {
     // Latin-1 keysyms equal their code points; all others use the Unicode keysym range.
     if ((codeUnit >= 0x20 && codeUnit <= 0x7E) || (codeUnit >= 0xA0 && codeUnit <= 0xFF))
         return codeUnit;
-    return 0x01000000UL | codeUnit;
+    return kUnicodeKeysymBase | codeUnit;
 }
 
-unsigned char Vel_X11Backend::keycodeFor(unsigned long keysym, bool press) {
-    auto plain = plainKeys_.find(keysym);
-    if (plain != plainKeys_.end())
-        return plain->second;
+unsigned long Vel_X11Backend::keysymForControlCharacter(std::uint16_t codeUnit) {
+    switch (codeUnit) {
+    case '\r':
+    case '\n':
+        return XK_Return;
+    case '\t':
+        return XK_Tab;
+    case '\b':
+        return XK_BackSpace;
+    case 0x1B:
+        return XK_Escape;
+    default:
+        return 0;
+    }
+}
+
+Vel_X11Backend::KeyTarget Vel_X11Backend::targetForVirtualKey(std::uint16_t virtualKey,
+                                                              bool extended) const {
+    KeyTarget target;
+    const bool shift = usShiftDown_ > 0;
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        target.keysym = ((shift != usCapsLock_) ? XK_A : XK_a) + (virtualKey - 'A');
+        target.character = true;
+        return target;
+    }
+    target.keysym = keysymForVirtualKey(virtualKey, extended);
+    const bool digitOrOem =
+        (virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 0xBA && virtualKey <= 0xDE);
+    if (digitOrOem && shift) {
+        for (const VirtualKeySym& entry : kUsShifted) {
+            if (entry.virtualKey == virtualKey)
+                target.keysym = entry.keysym;
+        }
+    }
+    target.character = digitOrOem || virtualKey == 0x20 ||
+                       (virtualKey >= 0x60 && virtualKey <= 0x69) || virtualKey == 0x6E;
+    return target;
+}
+
+void Vel_X11Backend::readEvents(bool readSocket) {
+    bool stale = false;
+    while (XEventsQueued(display_, readSocket ? QueuedAfterReading : QueuedAlready) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != xkbEventBase_)
+            continue;
+        const XkbEvent& xkbEvent = *reinterpret_cast<const XkbEvent*>(&event);
+        switch (xkbEvent.any.xkb_type) {
+        case XkbStateNotify:
+            baseMods_ = xkbEvent.state.base_mods;
+            latchedMods_ = xkbEvent.state.latched_mods;
+            lockedMods_ = xkbEvent.state.locked_mods;
+            effectiveMods_ = xkbEvent.state.mods;
+            group_ = xkbEvent.state.group;
+            break;
+        case XkbMapNotify:
+            // One binding of ours makes several notifications of that one key.
+            if (xkbEvent.map.num_key_syms != 1 ||
+                ownMapChanges_.count(static_cast<unsigned char>(xkbEvent.map.first_key_sym)) == 0)
+                stale = true;
+            break;
+        case XkbNewKeyboardNotify:
+            stale = true;
+            break;
+        default:
+            break;
+        }
+    }
+    // Our changes were synced before this: all their notifications have been read.
+    ownMapChanges_.clear();
+    if (stale)
+        reloadKeymap();
+}
+
+void Vel_X11Backend::reloadKeymap() {
+    if (!keymap_->read(display_))
+        return;
+    reconcileScratchKeys();
+    // A new keymap may bring the keys' auto-repeat back.
+    if (repeatSwitchedOff_.any())
+        vel_setAutoRepeat(display_, repeatSwitchedOff_, false);
+}
+
+void Vel_X11Backend::reconcileScratchKeys() {
+    // Keep the bindings the map still holds; forget those a new map dropped; take every key
+    // that is empty now (other processes' bindings are not empty, so they stay theirs).
+    std::vector<ScratchKey> kept;
+    bool changed = false;
+    for (int code = keymap_->minKeycode(); code <= keymap_->maxKeycode(); ++code) {
+        const unsigned char keycode = static_cast<unsigned char>(code);
+        auto old = std::find_if(scratch_.begin(), scratch_.end(),
+                                [&](const ScratchKey& key) { return key.keycode == keycode; });
+        if (old != scratch_.end() && old->keysym != 0 &&
+            keymap_->firstKeysym(keycode) == old->keysym) {
+            kept.push_back(*old);
+        } else if (keymap_->isEmpty(keycode)) {
+            changed = changed || (old != scratch_.end() && old->keysym != 0);
+            kept.push_back({keycode, 0, old != scratch_.end() ? old->lastUse : 0});
+        } else if (old != scratch_.end() && old->keysym != 0) {
+            changed = true;
+        }
+    }
+    scratch_.swap(kept);
+    if (changed)
+        writeRecord();
+}
+
+unsigned char Vel_X11Backend::keycodeByKeysym(unsigned long keysym) const {
+    const std::vector<Vel_KeyPlace>& places = keymap_->places(keysym);
+    const Vel_KeyPlace* best = nullptr;
+    int bestRank = 4;
+    for (const Vel_KeyPlace& place : places) {
+        if (std::any_of(scratch_.begin(), scratch_.end(),
+                        [&](const ScratchKey& key) { return key.keycode == place.keycode; }))
+            continue;
+        const bool inGroup = keymap_->keyGroup(place.keycode, group_) == place.group;
+        const int rank = (place.level == 0 ? 0 : 2) + (inGroup ? 0 : 1);
+        if (rank < bestRank) {
+            best = &place;
+            bestRank = rank;
+        }
+    }
+    return best != nullptr ? best->keycode : 0;
+}
+
+unsigned char Vel_X11Backend::scratchKeycodeFor(unsigned long keysym, bool bind) {
     for (ScratchKey& key : scratch_) {
         if (key.keysym == keysym) {
             key.lastUse = ++useClock_;
             return key.keycode;
         }
     }
-    // A release of a key whose binding is gone would go to the wrong character.
-    return press ? bindScratchKey(keysym) : 0;
+    return bind ? bindScratchKey(keysym) : 0;
 }
 
 unsigned char Vel_X11Backend::bindScratchKey(unsigned long keysym) {
     ScratchKey* victim = nullptr;
     for (ScratchKey& key : scratch_) {
-        if (key.down)
+        if (heldKeys_.test(key.keycode))
             continue;
         if (victim == nullptr || key.lastUse < victim->lastUse)
             victim = &key;
@@ -193,50 +433,235 @@ unsigned char Vel_X11Backend::bindScratchKey(unsigned long keysym) {
         return 0;
     // The same keysym on both levels of the first group: alone, an alphabetic keysym counts as
     // its lower and upper case pair, and an upper-case letter such as U+00C0 came out in lower
-    // case. Neither Shift nor Caps Lock may change what a Unicode record gives.
-    std::vector<KeySym> syms(static_cast<size_t>(symsPerKeycode_), NoSymbol);
-    syms[0] = keysym;
-    if (syms.size() > 1)
-        syms[1] = keysym;
-    XChangeKeyboardMapping(display_, victim->keycode, symsPerKeycode_, syms.data(), 1);
+    // case. Shift does not change what a Unicode record gives.
+    KeySym syms[kScratchWidth] = {keysym, keysym};
+    XChangeKeyboardMapping(display_, victim->keycode, kScratchWidth, syms, 1);
+    ownMapChanges_.insert(victim->keycode);
+    reassertState();
     XSync(display_, False);
     victim->keysym = keysym;
     victim->lastUse = ++useClock_;
+    writeRecord();
     return victim->keycode;
 }
 
-void Vel_X11Backend::noteScratchState(unsigned char keycode, bool press) {
-    for (ScratchKey& key : scratch_) {
-        if (key.keycode == keycode)
-            key.down = press;
+unsigned char Vel_X11Backend::chooseKey(const KeyTarget& target, ModifierChange* change) {
+    if (!target.character) {
+        unsigned char keycode = keycodeByKeysym(target.keysym);
+        return keycode != 0 ? keycode : scratchKeycodeFor(target.keysym, true);
     }
+    const unsigned have = effectiveMods_ & kAdjustableMods;
+    unsigned heldMods = 0;
+    for (int code = 0; code < kKeycodeCount; ++code) {
+        if (heldKeys_.test(static_cast<size_t>(code)))
+            heldMods |= keymap_->modifiersOf(static_cast<unsigned char>(code));
+    }
+    unsigned char bestKeycode = 0;
+    unsigned bestWant = have;
+    int bestCost = kKeycodeCount;
+    for (const Vel_KeyPlace& place : keymap_->places(target.keysym)) {
+        if (keymap_->keyGroup(place.keycode, group_) != place.group)
+            continue;
+        if (std::any_of(scratch_.begin(), scratch_.end(),
+                        [&](const ScratchKey& key) { return key.keycode == place.keycode; }))
+            continue;
+        if (keymap_->keysymFor(place.keycode, group_, effectiveMods_) == target.keysym)
+            return place.keycode;
+        // Every combination of the adjustable modifiers; the fewest changes win.
+        for (unsigned want = 0; want <= kAdjustableMods; ++want) {
+            if ((want & ~kAdjustableMods) != 0)
+                continue;
+            const unsigned off = have & ~want;
+            // A modifier held by a key that is not ours cannot be lifted.
+            if ((off & baseMods_ & ~(lockedMods_ | latchedMods_) & ~heldMods) != 0)
+                continue;
+            const int cost = bitCount(want ^ have);
+            if (cost >= bestCost)
+                continue;
+            const unsigned mods = (effectiveMods_ & ~kAdjustableMods) | want;
+            if (keymap_->keysymFor(place.keycode, group_, mods) == target.keysym) {
+                bestKeycode = place.keycode;
+                bestWant = want;
+                bestCost = cost;
+            }
+        }
+    }
+    if (bestKeycode == 0) {
+        // A spare key gives its character on every level; Caps Lock still makes a lower-case
+        // character upper case there, so it is lifted for that press.
+        bestKeycode = scratchKeycodeFor(target.keysym, true);
+        if (bestKeycode == 0)
+            return 0;
+        bestWant = have;
+        if ((effectiveMods_ & LockMask) && vel_upperCaseKeysym(target.keysym) != target.keysym)
+            bestWant &= ~static_cast<unsigned>(LockMask);
+    }
+    const unsigned on = bestWant & ~have;
+    const unsigned off = have & ~bestWant;
+    change->lockOn = on;
+    change->lockOff = off & lockedMods_;
+    change->latchOff = off & latchedMods_;
+    const unsigned offBase = off & baseMods_ & ~(lockedMods_ | latchedMods_);
+    if (offBase != 0) {
+        for (int code = 0; code < kKeycodeCount; ++code) {
+            const unsigned char keycode = static_cast<unsigned char>(code);
+            if (heldKeys_.test(keycode) && (keymap_->modifiersOf(keycode) & offBase))
+                change->releasedKeys.push_back(keycode);
+        }
+    }
+    return bestKeycode;
+}
+
+void Vel_X11Backend::applyChange(const ModifierChange& change) {
+    for (unsigned char keycode : change.releasedKeys)
+        fakeKey(keycode, false);
+    if (change.latchOff != 0)
+        XkbLatchModifiers(display_, XkbUseCoreKbd, change.latchOff, 0);
+    if ((change.lockOn | change.lockOff) != 0)
+        XkbLockModifiers(display_, XkbUseCoreKbd, change.lockOn | change.lockOff, change.lockOn);
+}
+
+void Vel_X11Backend::undoChange(const ModifierChange& change) {
+    if ((change.lockOn | change.lockOff) != 0)
+        XkbLockModifiers(display_, XkbUseCoreKbd, change.lockOn | change.lockOff, change.lockOff);
+    for (unsigned char keycode : change.releasedKeys)
+        fakeKey(keycode, true);
+}
+
+void Vel_X11Backend::fakeKey(unsigned char keycode, bool press) {
+    XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
+    heldKeys_.set(keycode, press);
+}
+
+void Vel_X11Backend::switchAutoRepeatOff(unsigned char keycode) {
+    // Once per key: an injected key is never auto-repeated, however long it is held.
+    if (repeatChecked_.test(keycode))
+        return;
+    repeatChecked_.set(keycode);
+    if (!repeatInitiallyOn_.test(keycode))
+        return;
+    std::bitset<256> key;
+    key.set(keycode);
+    vel_setAutoRepeat(display_, key, false);
+    repeatSwitchedOff_.set(keycode);
+    writeRecord();
+}
+
+void Vel_X11Backend::reassertState() {
+    // An application reads the keyboard state afresh when it handles a keymap change, later
+    // than the events before it; a state notification after the change carries the state
+    // again. A lock of Mod3, which nothing uses, flipped and flipped back makes two.
+    const unsigned probe = Mod3Mask;
+    const unsigned locked = lockedMods_ & probe;
+    XkbLockModifiers(display_, XkbUseCoreKbd, probe, locked ^ probe);
+    XkbLockModifiers(display_, XkbUseCoreKbd, probe, locked);
+}
+
+void Vel_X11Backend::writeRecord() {
+    Vel_DisplayChanges changes;
+    for (const ScratchKey& key : scratch_) {
+        if (key.keysym != 0)
+            changes.bindings.emplace_back(key.keycode, key.keysym);
+    }
+    for (int code = 0; code < kKeycodeCount; ++code) {
+        if (repeatSwitchedOff_.test(static_cast<size_t>(code)))
+            changes.repeatOff.push_back(static_cast<unsigned char>(code));
+    }
+    record_->write(changes);
+}
+
+bool Vel_X11Backend::pressTarget(std::uint32_t identity, const KeyTarget& target) {
+    ModifierChange change;
+    const unsigned char keycode = chooseKey(target, &change);
+    if (keycode == 0)
+        return false;
+    switchAutoRepeatOff(keycode);
+    for (unsigned char released : change.releasedKeys)
+        switchAutoRepeatOff(released);
+    // The server ignores a press of a key that is down; release it so the press arrives, as
+    // the repeat that Windows makes of it.
+    if (heldKeys_.test(keycode))
+        fakeKey(keycode, false);
+    applyChange(change);
+    fakeKey(keycode, true);
+    undoChange(change);
+    pressedBy_[identity] = keycode;
+    XSync(display_, False);
+    return !dead_.load();
+}
+
+bool Vel_X11Backend::releaseIdentity(std::uint32_t identity, const KeyTarget& target) {
+    unsigned char keycode = 0;
+    auto pressed = pressedBy_.find(identity);
+    if (pressed != pressedBy_.end()) {
+        keycode = pressed->second;
+        pressedBy_.erase(pressed);
+    } else if (target.keysym != 0) {
+        // A release without our press: the key that carries it, never a new binding (a
+        // release of a key whose binding is gone would go to the wrong character).
+        keycode = keycodeByKeysym(target.keysym);
+        if (keycode == 0)
+            keycode = scratchKeycodeFor(target.keysym, false);
+    }
+    if (keycode == 0)
+        return false;
+    fakeKey(keycode, false);
+    XSync(display_, False);
+    return !dead_.load();
 }
 
 bool Vel_X11Backend::injectKey(const KEYBDINPUT& key) {
+    readEvents(true);
     const bool press = (key.dwFlags & VEL_KEYEVENTF_KEYUP) == 0;
-    unsigned long keysym =
-        (key.dwFlags & VEL_KEYEVENTF_UNICODE)
-            ? keysymForCodeUnit(key.wScan)
-            : keysymForVirtualKey(key.wVk, (key.dwFlags & VEL_KEYEVENTF_EXTENDEDKEY) != 0);
-    if (keysym == 0)
-        return false;
-    unsigned char keycode = keycodeFor(keysym, press);
-    if (keycode == 0)
-        return false;
-    prepareKeyEvent(keycode, press);
-    bool ok = XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime) != 0;
-    noteScratchState(keycode, press);
-    XSync(display_, False);
-    return ok;
-}
-
-void Vel_X11Backend::prepareKeyEvent(unsigned char keycode, bool press) {
-    if (press && heldKeys_.test(keycode)) {
-        // The server ignores a press of a key that is down; release it so the press arrives,
-        // as the repeat that Windows makes of it.
-        XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    if (key.dwFlags & VEL_KEYEVENTF_UNICODE) {
+        const std::uint16_t unit = key.wScan;
+        const std::uint32_t identity = kIdentityUnicode | unit;
+        KeyTarget target;
+        if (unit >= kHighSurrogateFirst && unit < kLowSurrogateFirst) {
+            // Held back: the whole character goes out with the low surrogate that follows.
+            if (press) {
+                pendingHighSurrogate_ = unit;
+                return true;
+            }
+            return pendingHighSurrogate_ == unit;
+        }
+        if (unit >= kLowSurrogateFirst && unit <= kLowSurrogateLast) {
+            if (!press)
+                return releaseIdentity(identity, target);
+            if (pendingHighSurrogate_ == 0)
+                return false;
+            const unsigned long codePoint =
+                0x10000UL + ((static_cast<unsigned long>(pendingHighSurrogate_) - 0xD800) << 10) +
+                (unit - kLowSurrogateFirst);
+            pendingHighSurrogate_ = 0;
+            target.keysym = kUnicodeKeysymBase | codePoint;
+            target.character = true;
+            return pressTarget(identity, target);
+        }
+        pendingHighSurrogate_ = 0;
+        target.keysym = keysymForControlCharacter(unit);
+        target.character = target.keysym == 0;
+        if (target.character)
+            target.keysym = keysymForCodeUnit(unit);
+        return press ? pressTarget(identity, target) : releaseIdentity(identity, target);
     }
-    heldKeys_.set(keycode, press);
+    pendingHighSurrogate_ = 0;
+    const std::uint16_t virtualKey = key.wVk;
+    const bool extended = (key.dwFlags & VEL_KEYEVENTF_EXTENDEDKEY) != 0;
+    const std::uint32_t identity = virtualKey | (extended ? kIdentityExtended : 0u);
+    const bool held = pressedBy_.count(identity) != 0;
+    // A lock key pressed again while down does not toggle again.
+    if (press && held && isLockKey(virtualKey))
+        return true;
+    const KeyTarget target = targetForVirtualKey(virtualKey, extended);
+    if (target.keysym == 0)
+        return false;
+    const bool ok = press ? pressTarget(identity, target) : releaseIdentity(identity, target);
+    if (ok && isShiftKey(virtualKey) && press != held)
+        usShiftDown_ += press ? 1 : -1;
+    if (ok && press && virtualKey == kVkCapsLock)
+        usCapsLock_ = !usCapsLock_;
+    return ok;
 }
 
 bool Vel_X11Backend::injectButtons(std::uint32_t flags, std::int32_t wheel) {
@@ -252,8 +677,13 @@ bool Vel_X11Backend::injectButtons(std::uint32_t flags, std::int32_t wheel) {
     };
     bool ok = true;
     for (const ButtonFlag& b : kButtons) {
-        if (flags & b.flag)
+        if (flags & b.flag) {
             ok = XTestFakeButtonEvent(display_, b.button, b.press, CurrentTime) != 0 && ok;
+            if (b.press)
+                heldButtons_ |= 1u << b.button;
+            else
+                heldButtons_ &= ~(1u << b.button);
+        }
     }
     if (flags & VEL_MOUSEEVENTF_WHEEL) {
         unsigned button = wheel > 0 ? 4 : 5;
@@ -266,6 +696,9 @@ bool Vel_X11Backend::injectButtons(std::uint32_t flags, std::int32_t wheel) {
 }
 
 bool Vel_X11Backend::injectMouse(const MOUSEINPUT& mouse) {
+    // Keeps the notifications of a long run of pointer input from piling up (those already
+    // read; the socket is read before the next key).
+    readEvents(false);
     bool ok = true;
     if (mouse.dwFlags & VEL_MOUSEEVENTF_MOVE) {
         if (mouse.dwFlags & VEL_MOUSEEVENTF_ABSOLUTE) {
@@ -280,11 +713,15 @@ bool Vel_X11Backend::injectMouse(const MOUSEINPUT& mouse) {
     if (mouse.dwFlags & (kButtonFlags | VEL_MOUSEEVENTF_WHEEL))
         ok = injectButtons(mouse.dwFlags, static_cast<std::int32_t>(mouse.mouseData)) && ok;
     XSync(display_, False);
-    return ok;
+    return ok && !dead_.load();
 }
 
 bool Vel_X11Backend::inject(const INPUT& record) {
+    if (dead_.load())
+        return false;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (dead_.load())
+        return false;
     if (record.type == VEL_INPUT_KEYBOARD)
         return injectKey(record.ki);
     if (record.type == VEL_INPUT_MOUSE)
@@ -293,6 +730,8 @@ bool Vel_X11Backend::inject(const INPUT& record) {
 }
 
 int Vel_X11Backend::systemMetric(int index) {
+    if (dead_.load())
+        return 0;
     std::lock_guard<std::mutex> lock(mutex_);
     int screen = DefaultScreen(display_);
     if (index == VEL_SM_CXSCREEN)

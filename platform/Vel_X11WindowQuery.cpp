@@ -120,6 +120,9 @@ Window rootChildOf(Display* display, Window window) {
 
 NativeWindow Vel_X11Backend::topLevelWindowAt(int x, int y,
                                               const std::vector<NativeWindow>& lookThrough) {
+    // A dead connection is never asked: Xlib would report the I/O error again.
+    if (dead_.load())
+        return kUnknownWindow;
     std::lock_guard<std::mutex> lock(mutex_);
     ErrorsIgnored errorsIgnored(display_);
     const Window root = DefaultRootWindow(display_);
@@ -153,6 +156,9 @@ NativeWindow Vel_X11Backend::topLevelWindowAt(int x, int y,
 }
 
 NativeWindow Vel_X11Backend::keyboardFocusWindow() {
+    // A dead connection is never asked: Xlib would report the I/O error again.
+    if (dead_.load())
+        return kUnknownWindow;
     std::lock_guard<std::mutex> lock(mutex_);
     ErrorsIgnored errorsIgnored(display_);
     const Window root = DefaultRootWindow(display_);

@@ -87,12 +87,17 @@ METHODS = [
      "True as soon as the widget's property equals `value` (made into the property's type)."),
     # inspector
     ("inspector", "hierarchyNameOf", "name",
-     "The shortest hierarchy name of the widget `name` addresses, checked to resolve back."),
-    ("inspector", "widgetTreeData", "",
-     "Every window with its widgets: class, objectName, geometry, name, children, ..."),
-    ("inspector", "nameAt", "x, y", "The name of the widget at a screen point, or None."),
+     "The shortest hierarchy name of the widget `name` addresses, checked to resolve back; "
+     "None (and lastFailureReason) when no name can reach it."),
+    ("inspector", "widgetTree", "",
+     "Every window with its widgets: class, objectName, buttonText, geometry (screen), visible, "
+     "enabled, focus, name (None when unnamed), reason, children."),
+    ("inspector", "widgetTreeData", "", "The same as widgetTree."),
+    ("inspector", "nameAt", "x, y",
+     "The name of the widget at a screen point (or of the nearest named one above it), or None."),
     ("inspector", "pickWidget", "timeout_ms",
-     "Wait for a person's click in the application and return the clicked widget's name."),
+     "Wait for a person's click in the application, swallow it, and return the clicked widget's "
+     "name; None at the bound."),
     # recorder
     ("recorder", "startRecording", "",
      "Start recording what a person does in the application as steps (a fresh recording)."),

@@ -7,6 +7,7 @@ import subprocess
 import pytest
 
 import vel
+from vel.launch import _injection_library
 
 
 def _links_the_built_qt(program):
@@ -19,11 +20,21 @@ def _links_the_built_qt(program):
     return f"libQt{major}Widgets" in linked
 
 
+def _instrumented(library):
+    """A sanitizer build's library cannot be preloaded into a program built without one."""
+    linked = subprocess.run(["ldd", library], capture_output=True, text=True).stdout
+    return any(runtime in linked for runtime in ("libasan", "libtsan", "libubsan"))
+
+
 _FEATHERPAD = shutil.which("featherpad")
+_LIBRARY = _injection_library(dict(os.environ))
 pytestmark = [
     pytest.mark.skipif(_FEATHERPAD is None, reason="featherpad is installed by scripts/setup"),
     pytest.mark.skipif(_FEATHERPAD is not None and not _links_the_built_qt(_FEATHERPAD),
                        reason="featherpad is not a program of the Qt this build uses"),
+    pytest.mark.skipif(not _LIBRARY, reason="no injection library built"),
+    pytest.mark.skipif(bool(_LIBRARY) and _instrumented(_LIBRARY),
+                       reason="a sanitizer build's injection library needs its runtime first"),
 ]
 
 

@@ -18,7 +18,8 @@ def test_fails(vel):
     assert vel.mouseLeftClick("MainWindow.NoSuchWidget")
 
 def test_crashes(vel):
-    os.kill(vel.pid, signal.SIGSEGV)
+    # SIGABRT: a sanitizer build turns a SIGSEGV into its own report and exit status.
+    os.kill(vel.pid, signal.SIGABRT)
     vel.version()
 
 def test_after_the_crash(vel):
@@ -45,7 +46,7 @@ def test_failures_leave_artifacts_and_a_crash_fails_only_its_test(tmp_path, samp
     assert cases["test_passes"].find("failure") is None
     assert cases["test_after_the_crash"].find("failure") is None, "the suite goes on"
     crash = cases["test_crashes"].find("failure")
-    assert crash is not None and "SIGSEGV" in crash.get("message", "") + (crash.text or "")
+    assert crash is not None and "SIGABRT" in crash.get("message", "") + (crash.text or "")
 
     properties = {prop.get("name"): prop.get("value")
                   for prop in cases["test_fails"].iter("property")}

@@ -1,0 +1,304 @@
+"""The inspector: what is each widget of a running application called?
+
+    python -m vel.inspect --socket PATH            the tree of windows and widgets, with names
+    python -m vel.inspect -- APP ARGS...           the same, of an application it launches
+    python -m vel.inspect --socket PATH --json     the tree as JSON data
+    python -m vel.inspect --socket PATH --at X Y   the name of the widget at a screen point
+    python -m vel.inspect --socket PATH --pick     click a widget in the application: its name
+    python -m vel.inspect --socket PATH --html F   one page: the screenshot with every named
+                                                   widget's rectangle (name on hover, copied on
+                                                   click) and the tree beside it
+
+Every name printed is the shortest hierarchy name that leads back to its widget; the
+application checked it with both of its look-ups before answering. Standard library only.
+"""
+
+import argparse
+import base64
+import html
+import json
+import sys
+
+from .client import Client, RpcError
+from .launch import launch
+
+# How long --pick waits for the click, by default.
+DEFAULT_PICK_SECONDS = 60.0
+_INDENT = "  "
+
+
+def _flags(node):
+    flags = []
+    if not node.get("visible"):
+        flags.append("hidden")
+    if not node.get("enabled"):
+        flags.append("disabled")
+    if node.get("focus"):
+        flags.append("focus")
+    return flags
+
+
+def tree_lines(tree, with_reasons=False):
+    """The tree as indented lines: name (or why there is none), class, object name, flags."""
+    lines = []
+
+    def walk(node, depth):
+        name = node.get("name")
+        parts = [name if name is not None else "(no name)", node.get("class", "")]
+        if node.get("objectName") and node.get("objectName") != name:
+            parts.append(json.dumps(node["objectName"]))
+        if node.get("buttonText") is not None:
+            parts.append("text " + json.dumps(node["buttonText"]))
+        parts.extend(_flags(node))
+        line = _INDENT * depth + "  ".join(parts)
+        if name is None and with_reasons and node.get("reason"):
+            line += "  -- " + node["reason"]
+        lines.append(line)
+        for child in node.get("children", []):
+            walk(child, depth + 1)
+
+    for top in tree:
+        walk(top, 0)
+    return lines
+
+
+def _named_rectangles(tree):
+    """(name, geometry, class) of every visible named widget with an area, outermost first."""
+    found = []
+
+    def walk(node, shown):
+        shown = shown and bool(node.get("visible"))
+        geometry = node.get("geometry") or {}
+        if shown and node.get("name") is not None and geometry.get("width", 0) > 0 \
+                and geometry.get("height", 0) > 0:
+            found.append((node["name"], geometry, node.get("class", "")))
+        for child in node.get("children", []):
+            walk(child, shown)
+
+    for top in tree:
+        walk(top, True)
+    # Larger rectangles first, so that the smaller ones inside them lie on top and get the
+    # pointer.
+    found.sort(key=lambda entry: -entry[1]["width"] * entry[1]["height"])
+    return found
+
+
+_PAGE_STYLE = """
+body { font-family: sans-serif; margin: 0; display: flex; align-items: flex-start; }
+#shot { position: relative; flex: none; }
+#shot img { display: block; }
+.widget { position: absolute; box-sizing: border-box; border: 1px solid rgba(0, 90, 200, .55);
+          cursor: pointer; }
+.widget:hover, .widget.hot { background: rgba(0, 90, 200, .15); border: 2px solid #0050c8; }
+.widget.selected { background: rgba(230, 120, 0, .2); border: 2px solid #e07000; }
+#label { position: absolute; display: none; pointer-events: none; background: #ffffe0;
+         border: 1px solid #888; padding: 1px 4px; font: 12px monospace; white-space: nowrap;
+         z-index: 10; }
+#side { padding: 8px 12px; font: 12px monospace; max-height: 100vh; overflow: auto; }
+#status { margin-bottom: 8px; font-weight: bold; }
+#copybox { width: 100%; font: 12px monospace; }
+#tree ul { list-style: none; padding-left: 14px; margin: 0; }
+#tree > ul { padding-left: 0; }
+#tree .name { color: #0050c8; cursor: pointer; }
+#tree .unnamed { color: #888; }
+#tree .hot > .name { background: #dde8ff; }
+"""
+
+# Builds the rectangles and the tree from the data, shows the name on hover, copies it on
+# click. "#select=NAME" in the address selects a widget as a click does.
+_PAGE_SCRIPT = r"""
+(function () {
+  var data = JSON.parse(document.getElementById('data').textContent);
+  var shot = document.getElementById('shot');
+  var label = document.getElementById('label');
+  var status = document.getElementById('status');
+  var copybox = document.getElementById('copybox');
+  var boxes = {};
+  var treeEntries = {};
+  function copy(name) {
+    copybox.value = name;
+    copybox.select();
+    var done = false;
+    try { done = document.execCommand('copy'); } catch (e) { done = false; }
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(name).then(function () {}, function () {});
+      done = true;
+    }
+    status.textContent = (done ? 'Copied: ' : 'Press Ctrl+C to copy: ') + name;
+  }
+  function select(name) {
+    Object.keys(boxes).forEach(function (n) { boxes[n].classList.remove('selected'); });
+    if (boxes[name]) boxes[name].classList.add('selected');
+    copy(name);
+  }
+  function hot(name, on) {
+    if (boxes[name]) boxes[name].classList.toggle('hot', on);
+    if (treeEntries[name]) treeEntries[name].classList.toggle('hot', on);
+  }
+  data.rectangles.forEach(function (r) {
+    var box = document.createElement('div');
+    box.className = 'widget';
+    box.dataset.name = r.name;
+    box.title = r.name;
+    box.style.left = (r.x - data.origin.x) + 'px';
+    box.style.top = (r.y - data.origin.y) + 'px';
+    box.style.width = r.width + 'px';
+    box.style.height = r.height + 'px';
+    box.addEventListener('mousemove', function (e) {
+      label.textContent = r.name + '  (' + r.cls + ')';
+      label.style.display = 'block';
+      label.style.left = (e.pageX - shot.offsetLeft + 12) + 'px';
+      label.style.top = (e.pageY - shot.offsetTop + 12) + 'px';
+      hot(r.name, true);
+    });
+    box.addEventListener('mouseleave', function () {
+      label.style.display = 'none';
+      hot(r.name, false);
+    });
+    box.addEventListener('click', function () { select(r.name); });
+    shot.appendChild(box);
+    boxes[r.name] = box;
+  });
+  function addNodes(parent, nodes) {
+    var list = document.createElement('ul');
+    nodes.forEach(function (node) {
+      var item = document.createElement('li');
+      var text = document.createElement('span');
+      if (node.name !== null) {
+        text.className = 'name';
+        text.textContent = node.name;
+        text.addEventListener('click', function () { select(node.name); });
+        text.addEventListener('mouseenter', function () { hot(node.name, true); });
+        text.addEventListener('mouseleave', function () { hot(node.name, false); });
+        treeEntries[node.name] = item;
+      } else {
+        text.className = 'unnamed';
+        text.textContent = '(no name)';
+        text.title = node.reason || '';
+      }
+      item.appendChild(text);
+      item.appendChild(document.createTextNode(' ' + node['class'] +
+          (node.visible ? '' : ' hidden') + (node.enabled ? '' : ' disabled')));
+      if (node.children && node.children.length) addNodes(item, node.children);
+      list.appendChild(item);
+    });
+    parent.appendChild(list);
+  }
+  addNodes(document.getElementById('tree'), data.tree);
+  var wanted = decodeURIComponent(location.hash.replace(/^#select=/, ''));
+  if (location.hash.indexOf('#select=') === 0) select(wanted);
+  document.body.dataset.rectangles = String(data.rectangles.length);
+})();
+"""
+
+
+def html_page(tree, png, title="Widgets"):
+    """One self-contained page: the screenshot (PNG bytes of the screen), a rectangle for each
+    visible named widget, the tree beside it."""
+    rectangles = [{"name": name, "cls": cls, "x": g["x"], "y": g["y"], "width": g["width"],
+                   "height": g["height"]} for name, g, cls in _named_rectangles(tree)]
+    # Only the part of the screen that the application's shown windows cover.
+    shown = [top["geometry"] for top in tree if top.get("visible") and top.get("geometry")]
+    left = min((g["x"] for g in shown), default=0)
+    top_edge = min((g["y"] for g in shown), default=0)
+    right = max((g["x"] + g["width"] for g in shown), default=0)
+    bottom = max((g["y"] + g["height"] for g in shown), default=0)
+    origin = {"x": max(left, 0), "y": max(top_edge, 0)}
+    data = {"tree": tree, "rectangles": rectangles, "origin": origin}
+    size = ""
+    if right > origin["x"] and bottom > origin["y"]:
+        size = (f' style="width: {right - origin["x"]}px; height: {bottom - origin["y"]}px;'
+                f' overflow: hidden"')
+    offset = f' style="margin-left: {-origin["x"]}px; margin-top: {-origin["y"]}px"'
+    # "</" would end the script element early; JSON allows "<\/".
+    payload = json.dumps(data, ensure_ascii=False).replace("</", "<\\/")
+    image = base64.b64encode(png).decode("ascii") if png else ""
+    return f"""<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>{html.escape(title)}</title>
+<style>{_PAGE_STYLE}</style></head>
+<body>
+<div id="shot"{size}><img alt="screenshot"{offset} src="data:image/png;base64,{image}"><div id="label"></div></div>
+<div id="side"><div id="status">Hover a widget for its name; click to copy it.</div>
+<input id="copybox" readonly aria-label="name"><div id="tree"></div></div>
+<script type="application/json" id="data">{payload}</script>
+<script>{_PAGE_SCRIPT}</script>
+</body></html>
+"""
+
+
+def _arguments(argv):
+    parser = argparse.ArgumentParser(
+        prog="python -m vel.inspect",
+        description="Print the hierarchy names of a running application's widgets.")
+    source = parser.add_mutually_exclusive_group()
+    source.add_argument("--socket", metavar="PATH", help="the application's automation socket")
+    what = parser.add_mutually_exclusive_group()
+    what.add_argument("--json", action="store_true", help="the tree as JSON data")
+    what.add_argument("--at", nargs=2, type=int, metavar=("X", "Y"),
+                      help="the name of the widget at a screen point")
+    what.add_argument("--pick", action="store_true",
+                      help="wait for a click in the application and print that widget's name")
+    what.add_argument("--html", metavar="FILE", help="write the page with screenshot and tree")
+    parser.add_argument("--timeout", type=float, default=DEFAULT_PICK_SECONDS,
+                        help="seconds --pick waits for the click (default %(default)s)")
+    parser.add_argument("--why", action="store_true",
+                        help="say why a widget has no name, in the printed tree")
+    if "--" in argv:
+        split = argv.index("--")
+        options, command = argv[:split], argv[split + 1:]
+    else:
+        options, command = argv, []
+    args = parser.parse_args(options)
+    if bool(args.socket) == bool(command):
+        parser.error("give either --socket PATH or -- APP ARGS...")
+    args.command = command
+    return args
+
+
+def run(client, args, out):
+    """Answers the request of `args` from `client`; returns the exit status."""
+    if args.at:
+        name = client.call("nameAt", args.at[0], args.at[1])
+        return _print_name(client, name, out)
+    if args.pick:
+        name = client.call("pickWidget", int(args.timeout * 1000))
+        return _print_name(client, name, out)
+    tree = client.call("widgetTree")
+    if args.json:
+        json.dump(tree, out, indent=2, ensure_ascii=False)
+        out.write("\n")
+    elif args.html:
+        png = client.screenshot_png()
+        with open(args.html, "w", encoding="utf-8") as page:
+            page.write(html_page(tree, png))
+        out.write(f"wrote {args.html}\n")
+    else:
+        for line in tree_lines(tree, with_reasons=args.why):
+            out.write(line + "\n")
+    return 0
+
+
+def _print_name(client, name, out):
+    if name is None:
+        reason = client.call("lastFailureReason")
+        sys.stderr.write(f"no name: {reason}\n")
+        return 1
+    out.write(name + "\n")
+    return 0
+
+
+def main(argv=None):
+    args = _arguments(sys.argv[1:] if argv is None else argv)
+    try:
+        if args.socket:
+            with Client(args.socket) as client:
+                return run(client, args, sys.stdout)
+        with launch(args.command) as app:
+            return run(app, args, sys.stdout)
+    except (RpcError, ConnectionError, OSError) as error:
+        sys.stderr.write(f"vel.inspect: {error}\n")
+        return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,182 @@
+"""python -m vel.inspect against the sample application: the names it prints lead back to their
+widgets as they are, --at and --pick name one widget (a picked click triggers nothing), and the
+--html page shows the names in a real browser (a screenshot of it in the artifacts)."""
+
+import ctypes
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import pytest
+
+from conftest import event_log, wait_until
+
+from vel import launch
+
+INSPECT = [sys.executable, "-m", "vel.inspect"]
+# Bounds of the runs of the inspector and of the browser.
+RUN_SECONDS = 60
+CHROMIUM = "chromium"
+CHROMIUM_OPTIONS = ["--headless", "--disable-gpu", "--no-first-run",
+                    "--disable-background-networking", "--disable-component-update",
+                    "--disable-sync"]
+
+
+def inspect(*args):
+    done = subprocess.run(INSPECT + list(args), capture_output=True, text=True,
+                          timeout=RUN_SECONDS)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
+def named_nodes(tree):
+    found = []
+
+    def walk(node):
+        if node.get("name"):
+            found.append(node)
+        for child in node.get("children", []):
+            walk(child)
+
+    for top in tree:
+        walk(top)
+    return found
+
+
+def test_every_printed_name_leads_back_to_its_widget(vel):
+    printed = inspect("--socket", vel.path)
+    lines = printed.splitlines()
+    assert any(line.strip().startswith("NameEdit  QLineEdit") for line in lines), printed
+    tree = json.loads(inspect("--socket", vel.path, "--json"))
+    nodes = named_nodes(tree)
+    assert len(nodes) > 20
+    longer = [node["name"] for node in nodes if "." in node["name"]]
+    assert longer, "namesakes (the scroll areas' viewports) get longer names"
+    for node in nodes:
+        # Each name as printed, given back to the application as it is.
+        assert node["name"] in printed
+        widget = vel.fullyResolveNameToWidget(node["name"])
+        assert widget and widget["objectName"] == node["objectName"], node["name"]
+        assert widget["className"] == node["class"]
+        if node["visible"]:
+            assert vel.find(node["name"])["widget"]["objectName"] == node["objectName"]
+
+
+def test_launching_the_application_itself(sample_app_argv):
+    printed = inspect("--", *sample_app_argv)
+    assert any(line.strip().startswith("NameEdit  QLineEdit") for line in printed.splitlines())
+
+
+def test_the_name_at_a_point(vel):
+    tree = json.loads(inspect("--socket", vel.path, "--json"))
+    edit = next(node for node in named_nodes(tree) if node["name"] == "NameEdit")
+    geometry = edit["geometry"]
+    x = geometry["x"] + geometry["width"] // 2
+    y = geometry["y"] + geometry["height"] // 2
+    assert inspect("--socket", vel.path, "--at", str(x), str(y)).strip() == "NameEdit"
+    done = subprocess.run(INSPECT + ["--socket", vel.path, "--at", "5000", "5000"],
+                          capture_output=True, text=True, timeout=RUN_SECONDS)
+    assert done.returncode == 1 and "no window of this application" in done.stderr
+
+
+class _Display:
+    """A person's hand: pointer moves and button clicks through XTest from outside the
+    application, as a mouse makes them."""
+
+    def __init__(self, name):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint,
+                                                   ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(name.encode())
+        assert self.display, f"cannot open display {name}"
+
+    def click(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+        self.x11.XSync(self.display, 0)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def test_a_picked_click_names_the_widget_and_triggers_nothing(sample_app_argv):
+    # The toolkit's debug lines say when the pick is waiting, so the click comes after it.
+    env = dict(os.environ, QT_LOGGING_RULES="vel.toolkit.debug=true")
+    with launch(sample_app_argv, env=env) as app:
+        tree = app.call("widgetTree")
+        apply = next(node for node in named_nodes(tree) if node["name"] == "ApplyButton")
+        g = apply["geometry"]
+        centre = (g["x"] + g["width"] // 2, g["y"] + g["height"] // 2)
+        picking = subprocess.Popen(INSPECT + ["--socket", app.path, "--pick", "--timeout", "30"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            assert wait_until(lambda: "pickWidget: waiting" in app.log()), app.log()
+            hand = _Display(app.display)
+            try:
+                hand.click(*centre)
+            finally:
+                hand.close()
+            out, err = picking.communicate(timeout=RUN_SECONDS)
+        finally:
+            if picking.poll() is None:
+                picking.kill()
+        assert picking.returncode == 0, err
+        assert out.strip() == "ApplyButton"
+        assert "clicked:ApplyButton" not in event_log(app)
+        # The next click is the application's again.
+        assert app.mouseLeftClick("ApplyButton") is True
+        assert wait_until(lambda: "clicked:ApplyButton" in event_log(app))
+
+
+def _artifacts(request):
+    folder = request.config.getoption("vel_artifacts", None) or tempfile.gettempdir()
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+def _chromium(profile, *args):
+    command = [shutil.which(CHROMIUM) or CHROMIUM] + CHROMIUM_OPTIONS
+    if os.geteuid() == 0:
+        # Chromium refuses to start as root inside its sandbox.
+        command.append("--no-sandbox")
+    command += [f"--user-data-dir={profile}"] + list(args)
+    return subprocess.run(command, capture_output=True, text=True, timeout=RUN_SECONDS)
+
+
+def test_the_page_shows_the_names_in_chromium(vel, tmp_path, request):
+    assert shutil.which(CHROMIUM), "scripts/setup installs Debian's chromium for this test"
+    page = tmp_path / "widgets.html"
+    inspect("--socket", vel.path, "--html", str(page))
+    text = page.read_text(encoding="utf-8")
+    # One file: the screenshot inline, nothing fetched from anywhere.
+    assert "data:image/png;base64," in text
+    assert 'src="http' not in text and "<link" not in text
+    # A click on the rectangle is what "#select=" does; the page copies the name and says so.
+    dom = _chromium(tmp_path / "profile-dom", "--dump-dom",
+                    page.as_uri() + "#select=NameEdit")
+    assert dom.returncode == 0, dom.stderr
+    html = dom.stdout
+    assert 'class="widget selected" data-name="NameEdit"' in html
+    assert "Copied: NameEdit" in html or "Press Ctrl+C to copy: NameEdit" in html
+    rectangles = int(html.split('data-rectangles="', 1)[1].split('"', 1)[0])
+    assert rectangles > 20
+    assert 'class="name">ApplyButton<' in html, "the tree beside the screenshot"
+    shot = os.path.join(_artifacts(request), "inspector-page.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    done = _chromium(tmp_path / "profile-shot", f"--screenshot={shot}", "--window-size=2400,1200",
+                     page.as_uri() + "#select=NameEdit")
+    assert done.returncode == 0, done.stderr
+    with open(shot, "rb") as image:
+        assert image.read(8) == b"\x89PNG\r\n\x1a\n"
