@@ -351,25 +351,28 @@ private:
         }
     }
 
+    // A double click comes instead of its second press. It turns the click before into a double
+    // click when that was on the same target; otherwise (the first click was before the
+    // recording, or a step came between) it is a press like any other.
     void onDoubleClick(QWidget* widget, const QMouseEvent& event) {
-        // The press that came just before is the double click's second press.
-        press_ = Press();
-        if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget) || steps_.isEmpty())
-            return;
-        const Target target = targetOf(widget, QStringLiteral("double click"));
-        Vel_RecordedStep& last = steps_.last();
         const QString single = event.button() == Qt::LeftButton ? QStringLiteral("mouseLeftClick")
                                : event.button() == Qt::RightButton
                                    ? QStringLiteral("mouseRightClick")
                                    : QString();
-        if (!single.isEmpty() && text_.isEmpty() && last.function == single &&
-            last.arguments.value(0).toString() == target.name) {
-            last.function = event.button() == Qt::LeftButton
-                                ? QStringLiteral("mouseLeftDoubleClick")
-                                : QStringLiteral("mouseRightDoubleClick");
-            if (rightClickStep_ == steps_.size() - 1)
-                rightClickStep_ = -1;
+        const bool menu = qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget);
+        if (menu || single.isEmpty() || steps_.isEmpty() || !text_.isEmpty() ||
+            steps_.last().function != single ||
+            steps_.last().arguments.value(0).toString() !=
+                targetOf(widget, QStringLiteral("double click")).name) {
+            onPress(widget, event);
+            return;
         }
+        press_ = Press();
+        steps_.last().function = event.button() == Qt::LeftButton
+                                     ? QStringLiteral("mouseLeftDoubleClick")
+                                     : QStringLiteral("mouseRightDoubleClick");
+        if (rightClickStep_ == steps_.size() - 1)
+            rightClickStep_ = -1;
     }
 
     // A press on the expander arrow of a tree item opens (or closes) the item.
@@ -813,7 +816,8 @@ QVariantList recordedStepsData(const QList<Vel_RecordedStep>& steps) {
         }
         data << QVariantMap{{"function", recorded.function},
                             {"arguments", arguments},
-                            {"comment", recorded.comment},
+                            {"comment", recorded.comment.isNull() ? QString(QLatin1String(""))
+                                                                  : recorded.comment},
                             {"call", stepCall(recorded)}};
     }
     return data;

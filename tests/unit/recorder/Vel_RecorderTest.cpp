@@ -82,11 +82,15 @@ protected:
 
 TEST_F(RecorderTest, ClicksDoubleClicksAndRightClicksOnNamedWidgets) {
     click(child("ApplyButton"));
-    // As the window system delivers a double click: press, release, press, double click, release.
+    // As widgets get a double click: press, release, double click (for the second press),
+    // release.
     click(child("OkButton"));
-    QTest::mousePress(child("OkButton"), Qt::LeftButton);
     QTest::mouseDClick(child("OkButton"), Qt::LeftButton);
     QTest::mouseRelease(child("OkButton"), Qt::LeftButton);
+    // A double click whose first half was on another widget is a click.
+    click(child("ApplyButton"));
+    QTest::mouseDClick(child("NameEdit"), Qt::LeftButton);
+    QTest::mouseRelease(child("NameEdit"), Qt::LeftButton);
     click(child("NameEdit"), Qt::RightButton);
     QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
                                                        : child("NameEdit"),
@@ -95,6 +99,8 @@ TEST_F(RecorderTest, ClicksDoubleClicksAndRightClicksOnNamedWidgets) {
     EXPECT_EQ(recorded(), QStringList({
                               "mouseLeftClick(\"ApplyButton\")",
                               "mouseLeftDoubleClick(\"OkButton\")",
+                              "mouseLeftClick(\"ApplyButton\")",
+                              "mouseLeftClick(\"NameEdit\")",
                               "mouseRightClick(\"NameEdit\")",
                               "keyPressAndRelease(Qt::Key_Escape, false)",
                               "mouseClick(\"ExitButton\", Vel_MouseDevice::MiddleButton, 1)",
