@@ -19,9 +19,10 @@ vel_build() {
 }
 
 # vel_build_for_tests [CTEST_SELECTION...]: after vel_configure, builds only what the selected
-# tests run (their executables and libraries, with what those depend on), or everything when a
-# test's command does not name what it runs (a script given the build folder, say) or the
-# targeted build fails. Target names are the files' names (lib and .so taken off libraries).
+# tests run when every one of them is an executable of the build (directly or through the
+# display launcher): those executables with what they link. Everything when any test runs a
+# script or an interpreter (it may find more of the build by itself), or when the targeted
+# build fails.
 vel_build_for_tests() {
   local targets names
   # The selected tests' names; their commands come from the CTest files, since ctest reports
@@ -44,20 +45,14 @@ if not wanted or not wanted <= commands.keys():
     sys.exit(1)
 targets = set()
 for name in wanted:
-    found = False
-    for token in commands[name]:
-        path = os.path.realpath(token) if token.startswith("/") else ""
-        if path == build:
-            sys.exit(1)  # the whole build folder: take everything
-        folder, file = os.path.split(path)
-        if folder == os.path.join(build, "bin"):
-            targets.add(file)
-            found = True
-        elif folder == os.path.join(build, "lib"):
-            targets.add((file[3:] if file.startswith("lib") else file).split(".so")[0])
-            found = True
-    if not found:
+    command = commands[name]
+    # The display launcher runs the program named after it.
+    if len(command) >= 2 and command[1].endswith("/tests/support/run_with_xvfb.sh"):
+        command = command[2:]
+    program = os.path.realpath(command[0]) if command and command[0].startswith("/") else ""
+    if os.path.dirname(program) != os.path.join(build, "bin"):
         sys.exit(1)
+    targets.add(os.path.basename(program))
 print(" ".join(sorted(targets)))
 ' "$VEL_BUILT_DIR") || targets=""
   if [ -n "$targets" ]; then

@@ -50,6 +50,9 @@ def test_every_printed_name_leads_back_to_its_widget(vel):
     printed = inspect("--socket", vel.path)
     lines = printed.splitlines()
     assert any(line.strip().startswith("NameEdit  QLineEdit") for line in lines), printed
+    unnamed = [line for line in inspect("--socket", vel.path, "--why").splitlines()
+               if line.strip().startswith("(no name)")]
+    assert unnamed and all("-- hierarchyNameOf: " in line for line in unnamed), unnamed[:3]
     tree = json.loads(inspect("--socket", vel.path, "--json"))
     nodes = named_nodes(tree)
     assert len(nodes) > 20

@@ -271,7 +271,10 @@ TEST_F(Soak, ChildProcessTypesOffKeymapCharacters) {
     layout->addWidget(edit);
     ASSERT_TRUE(vel_showAndActivate(&window));
     edit->setFocus();
+    ASSERT_TRUE(vel_waitUntil([edit] { return edit->hasFocus(); }));
     runInAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyType(kOffKeymap, false)); }, 60000);
+    // The last keys may still be on their way on a busy machine.
+    vel_waitUntil([&] { return edit->toPlainText().size() >= kOffKeymap.size(); }, 5000);
     EXPECT_EQ(edit->toPlainText().toStdString(), kOffKeymap.toStdString());
 }
 
@@ -312,6 +315,7 @@ TEST_F(Soak, OffKeymapLettersKeepTheirCase) {
     ASSERT_TRUE(vel_waitUntil([edit] { return edit->hasFocus(); }));
     const QString text = QString::fromUtf8("ÀÉÖÜÞ àéöüþ ÀàÉé ßÿ ĀāΑαЖж");
     runInAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyType(text, false)); }, 60000);
+    vel_waitUntil([&] { return edit->toPlainText().size() >= text.size(); }, 5000);
     EXPECT_EQ(edit->toPlainText().toStdString(), text.toStdString());
     expectNothingHeldOnTheServer();
 }
