@@ -207,10 +207,16 @@ TEST_F(RecorderTest, UnnamedTargetIsRecordedAgainstItsNearestNamedAncestorWithAC
             label = candidate;
     ASSERT_NE(label, nullptr);
     click(label);
-    click(window->clipList()->viewport());
+    QListWidget* clips = window->clipList();
+    click(clips->viewport());
+    click(clips->viewport(), Qt::LeftButton, clips->visualItemRect(clips->item(0)).center());
     const auto steps = Vel_Toolkit::recordedSteps();
     ASSERT_EQ(calls(steps), QStringList({"mouseLeftClick(\"Lists\")",
+                                         "mouseLeftClick(\"ClipList\")",
                                          "mouseLeftClick(\"ClipList\")"}));
+    // The middle of the list is on a clip too, but another one.
+    EXPECT_TRUE(steps.at(2).comment.contains("\"Clip A\", off the middle"))
+        << steps.at(2).comment.toStdString();
     EXPECT_TRUE(steps.at(0).comment.contains("QLabel")) << steps.at(0).comment.toStdString();
     EXPECT_TRUE(steps.at(0).comment.contains("setObjectName(")) << steps.at(0).comment.toStdString();
     EXPECT_TRUE(steps.at(1).comment.isEmpty());
