@@ -130,6 +130,7 @@ protected:
     void run() override {
         work_();
         reason = Vel_Toolkit::lastFailureReason();
+        Vel_Toolkit::Detail::raceCheckerRelease(this); // the wait below is out of its sight
     }
 
 private:
@@ -145,6 +146,7 @@ bool handedToWorker(const std::function<void()>& work) {
     while (!worker.isFinished())
         Vel_Toolkit::Detail::waitUntil([&worker] { return worker.isFinished(); }, kWorkerLookMs);
     worker.wait();
+    Vel_Toolkit::Detail::raceCheckerAcquire(&worker);
     if (worker.reason.isEmpty())
         Vel_Toolkit::Detail::clearFailureReason();
     else

@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -44,51 +46,101 @@ void acquireFrom(void* address) {
 #endif
 }
 
-// The worker waits here until its call has run on the GUI thread.
-class Completion {
+// How long a call from another thread waits for the GUI thread to take it up. Enough for a
+// GUI thread busy with a nested loop or a slow handler; a GUI thread blocked for longer (a
+// plain wait on the caller) would otherwise hold the caller for ever.
+constexpr int kGuiCallBoundMs = 10000;
+
+// Runs `work`, reporting instead of passing on what it throws; true when it returned, else
+// `thrown` says what it threw.
+bool runReporting(const std::function<void()>& work, QString& thrown) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& error) {
+        thrown = QString::fromUtf8(error.what());
+    } catch (...) {
+        thrown = QStringLiteral("an exception that is no std::exception");
+    }
+    qWarning("Vel_Toolkit: a call run on the GUI thread threw \"%s\"; it gives its failure value",
+             qUtf8Printable(thrown));
+    return false;
+}
+
+// One call between its caller and the GUI thread. The work belongs to the caller's stack: it
+// is run only while the caller still waits, which the state, under the lock, decides.
+class GuiCall {
 public:
-    void markDone() {
+    enum class State { Pending, Running, Done, Cancelled };
+
+    explicit GuiCall(const std::function<void()>& work) : work_(&work) {}
+
+    // On the GUI thread, when the call is delivered (or dropped undelivered: run == false).
+    void runIfStillWanted(bool run) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
+            if (state_ != State::Pending)
+                return; // given up by its caller, or run already
+            state_ = run ? State::Running : State::Done;
         }
-        doneChanged_.notify_all();
+        QString thrown;
+        const bool returned = run && runReporting(*work_, thrown);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            state_ = State::Done;
+            returned_ = returned;
+            thrown_ = thrown;
+        }
+        stateChanged_.notify_all();
     }
-    void waitUntilDone() {
+
+    // On the caller's thread: true when the work ran and returned within the bound (or, once
+    // started, however long it then took: a running call is waited for, never left behind
+    // with the caller's stack gone).
+    // What the work threw, once done; empty when it did not throw.
+    QString thrown() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return thrown_;
+    }
+
+    bool waitUntilDone(int boundMs) {
         std::unique_lock<std::mutex> lock(mutex_);
-        doneChanged_.wait(lock, [this] { return done_; });
+        const bool settled = stateChanged_.wait_for(lock, std::chrono::milliseconds(boundMs),
+                                                    [this] { return state_ != State::Pending; });
+        if (!settled) {
+            state_ = State::Cancelled;
+            return false;
+        }
+        stateChanged_.wait(lock, [this] { return state_ == State::Done; });
+        return returned_;
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable doneChanged_;
-    bool done_ = false;
+    std::condition_variable stateChanged_;
+    State state_ = State::Pending;
+    bool returned_ = false;
+    QString thrown_;
+    const std::function<void()>* work_;
 };
 
-// One call for the GUI thread. Qt deletes it after delivery, or undelivered when its receiver
-// goes away; either way the waiting worker is let go, so it never waits for ever.
+// Carries a call to the GUI thread. Qt deletes it after delivery, or undelivered when its
+// receiver goes away; either way the waiting caller is let go.
 class GuiCallEvent : public QEvent {
 public:
-    GuiCallEvent(const std::function<void()>& work, std::shared_ptr<Completion> completion)
-        : QEvent(eventType()), work_(work), completion_(std::move(completion)) {}
-    ~GuiCallEvent() override { completion_->markDone(); }
+    explicit GuiCallEvent(std::shared_ptr<GuiCall> call)
+        : QEvent(eventType()), call_(std::move(call)) {}
+    ~GuiCallEvent() override { call_->runIfStillWanted(false); }
 
     static QEvent::Type eventType() {
         static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
         return type;
     }
 
-    void run() const {
-        // Nothing may escape into the GUI thread's event loop.
-        try {
-            work_();
-        } catch (...) {
-        }
-    }
+    void run() const { call_->runIfStillWanted(true); }
 
 private:
-    const std::function<void()>& work_;
-    std::shared_ptr<Completion> completion_;
+    std::shared_ptr<GuiCall> call_;
 };
 
 class GuiCallServer : public QObject {
@@ -122,19 +174,35 @@ bool isGuiThread() {
     return !application || QThread::currentThread() == application->thread();
 }
 
-void runOnGuiThread(const std::function<void()>& work) {
+bool runOnGuiThread(const std::function<void()>& work) {
+    return runOnGuiThread(work, kGuiCallBoundMs);
+}
+
+bool runOnGuiThread(const std::function<void()>& work, int boundMs) {
     if (!work)
-        return;
+        return false;
+    QString thrown;
     if (isGuiThread()) {
-        work();
-        return;
+        if (runReporting(work, thrown))
+            return true;
+        return fail("runOnGuiThread", QStringLiteral("the call threw ") + quoted(thrown));
     }
-    auto completion = std::make_shared<Completion>();
-    auto* call = new GuiCallEvent(work, completion);
+    auto call = std::make_shared<GuiCall>(work);
+    auto* event = new GuiCallEvent(call);
     QObject* server = callServer();
-    releaseTo(call);
-    QCoreApplication::postEvent(server, call);
-    completion->waitUntilDone();
+    releaseTo(event);
+    QCoreApplication::postEvent(server, event);
+    if (call->waitUntilDone(boundMs))
+        return true;
+    thrown = call->thrown();
+    if (!thrown.isEmpty())
+        return fail("runOnGuiThread", QStringLiteral("the call threw ") + quoted(thrown));
+    qWarning("Vel_Toolkit: a call to the GUI thread was given up after %d ms: the GUI thread did "
+             "not take it up",
+             boundMs);
+    return fail("runOnGuiThread",
+                QStringLiteral("the GUI thread did not take the call up within ") +
+                    QString::number(boundMs) + QStringLiteral(" ms"));
 }
 
 Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start) {
@@ -153,6 +221,14 @@ QPoint cursorPositionOnGuiThread() {
     QPoint position;
     runOnGuiThread([&] { position = QCursor::pos(); });
     return position;
+}
+
+void raceCheckerRelease(void* address) {
+    releaseTo(address);
+}
+
+void raceCheckerAcquire(void* address) {
+    acquireFrom(address);
 }
 
 void serveWorkerCalls() {

@@ -17,17 +17,27 @@ namespace Detail {
 // True on the application's thread, and when there is no application object yet.
 VEL_EXPORT bool isGuiThread();
 
-// Runs `work` on the GUI thread and returns when it has finished. On the GUI thread it is called
-// directly; from any other thread it is a blocking queued call: posted to the GUI thread, which
-// runs it from its event loop, so the GUI thread must not block waiting for the caller meanwhile
-// (serveWorkerCalls is for a GUI thread that has to wait).
-VEL_EXPORT void runOnGuiThread(const std::function<void()>& work);
+// Runs `work` on the GUI thread and returns when it has finished: true when it ran and
+// returned. On the GUI thread it is called directly; from any other thread it is a blocking
+// queued call: posted to the GUI thread, which runs it from its event loop (serveWorkerCalls is
+// for a GUI thread that has to wait). An exception thrown by `work` is reported as a warning
+// and gives false. A call the GUI thread has not taken up within the bound (kGuiCallBoundMs,
+// or `boundMs`) is cancelled (it will never run) and gives false with a warning; one that has
+// started is waited for, since it works on the caller's data.
+VEL_EXPORT bool runOnGuiThread(const std::function<void()>& work);
+VEL_EXPORT bool runOnGuiThread(const std::function<void()>& work, int boundMs);
 
 // find() carried out on the GUI thread.
 VEL_EXPORT Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start);
 
 // QCursor::pos() read on the GUI thread.
 VEL_EXPORT QPoint cursorPositionOnGuiThread();
+
+// Tell a race checker about an order between threads that Qt establishes out of its sight
+// (QThread's finish and wait are futex based): `release` on the thread that is done with an
+// object, `acquire` on the one that goes on using or destroying it. Nothing in other builds.
+VEL_EXPORT void raceCheckerRelease(void* address);
+VEL_EXPORT void raceCheckerAcquire(void* address);
 
 // Serves the calls that workers are blocked on; for GUI-thread code that must wait for a worker
 // without running a full event loop. Does nothing off the GUI thread.

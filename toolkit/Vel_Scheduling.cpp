@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -29,11 +30,29 @@ struct SlowdownOption {
 };
 SlowdownOption slowdownOption;
 
-BoolConnection& slowdownReader() {
-    static const std::unique_ptr<BoolConnection> reader = [] {
-        auto connection = std::make_unique<BoolConnection>();
-        Vel_Toolkit::Detail::connectByName(*connection, kSlowdownConnection);
-        return connection;
+// The reader, and a copy of the option's value for other threads: the worker of a threaded
+// mouse action reads the option while the GUI thread may set it, and the model is no place
+// for two threads at once. The copy follows every change the model announces (delivered on
+// the setter's thread) and every read on the GUI thread.
+struct SlowdownReader {
+    BoolConnection connection;
+    std::atomic<bool> copy{false};
+    SlowdownReader() {
+        connection.setReceiveMessageCB([this](const Mv_MessageInterface& message) {
+            if (const auto* changed = Mvt_SimpleValue<bool>::MsgValueChanged::from(message))
+                copy.store(changed->value());
+        });
+        Vel_Toolkit::Detail::connectByName(connection, kSlowdownConnection);
+        copy.store(Vel_Toolkit::Detail::readBool(connection));
+    }
+};
+
+SlowdownReader& slowdownReader() {
+    static const std::unique_ptr<SlowdownReader> reader = [] {
+        std::unique_ptr<SlowdownReader> made;
+        // Joined on the GUI thread, where the registry is used, even when a worker asks first.
+        Vel_Toolkit::Detail::runOnGuiThread([&made] { made = std::make_unique<SlowdownReader>(); });
+        return made ? std::move(made) : std::make_unique<SlowdownReader>();
     }();
     return *reader;
 }
@@ -72,7 +91,12 @@ void yieldToTaskScheduler(int count) {
 }
 
 bool isSlowdownFlagOn() {
-    return Detail::readBool(slowdownReader());
+    SlowdownReader& reader = slowdownReader();
+    if (!Detail::isGuiThread())
+        return reader.copy.load();
+    const bool on = Detail::readBool(reader.connection);
+    reader.copy.store(on);
+    return on;
 }
 
 void resumeTestingTask() {

@@ -39,6 +39,7 @@ ThreadMouseAction::~ThreadMouseAction() {
         return;
     while (!wait(5))
         Detail::serveWorkerCalls();
+    Detail::raceCheckerAcquire(this);
 }
 
 ThreadMouseAction::TypeMouseAction ThreadMouseAction::getMouseActionType() const {
@@ -108,6 +109,8 @@ void ThreadMouseAction::setSmoothly(bool smoothly) {
 void ThreadMouseAction::run() {
     performAction();
     readyNextTask();
+    // The destructor's wait orders this run before it; the race checker cannot see that wait.
+    Detail::raceCheckerRelease(this);
 }
 
 void ThreadMouseAction::performAction() {

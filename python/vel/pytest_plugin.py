@@ -11,6 +11,7 @@ its exit signal (unless marked vel_expect_exit). Under pytest-xdist each launch 
 """
 
 import base64
+import contextlib
 import os
 import re
 import shlex
@@ -60,13 +61,42 @@ def _scope(fixture_name, config):
     return config.getoption("vel_scope")
 
 
+class _Launcher:
+    """Keeps one launched application for the fixture's scope; launches again once it has ended,
+    so that with one application per module a crash costs only the test it happened in."""
+
+    def __init__(self, config):
+        self._config = config
+        self._stack = contextlib.ExitStack()
+        self._app = None
+
+    def current(self):
+        if self._app is None or self._app.process.poll() is not None:
+            self._stack.close()
+            self._stack = contextlib.ExitStack()
+            config = self._config
+            self._app = self._stack.enter_context(
+                launch(_argv(config), display=config.getoption("vel_display"),
+                       timeout=config.getoption("vel_timeout")))
+        return self._app
+
+    def close(self):
+        self._stack.close()
+        self._app = None
+
+
 @pytest.fixture(scope=_scope)
-def vel(request):
-    """A freshly launched application with its automation server, as a connected client."""
-    config = request.config
-    with launch(_argv(config), display=config.getoption("vel_display"),
-                timeout=config.getoption("vel_timeout")) as app:
-        yield app
+def _vel_launcher(request):
+    launcher = _Launcher(request.config)
+    yield launcher
+    launcher.close()
+
+
+@pytest.fixture
+def vel(_vel_launcher):
+    """A launched application with its automation server, as a connected client: a fresh one
+    per test, or one per module with --vel-scope module (launched again after a crash)."""
+    return _vel_launcher.current()
 
 
 def _application_of(item):

@@ -68,10 +68,20 @@ def test_first(vel):
 def test_second(vel):
     with open("pids", "a") as out:
         out.write("%d\\n" % vel.pid)
+
+def test_crashes(vel):
+    import os, signal
+    os.kill(vel.pid, signal.SIGABRT)
+    vel.version()
+
+def test_after_the_crash(vel):
+    with open("pids", "a") as out:
+        out.write("%d\\n" % vel.pid)
+    assert vel.version()["protocol"] == 1
 '''
 
 
-def test_module_scope_shares_one_application(tmp_path, sample_app_argv):
+def test_module_scope_shares_one_application_until_it_crashes(tmp_path, sample_app_argv):
     (tmp_path / "test_module.py").write_text(MODULE_SUITE)
     app = [os.path.abspath(sample_app_argv[0])] + sample_app_argv[1:]
     environment = dict(os.environ)
@@ -81,6 +91,6 @@ def test_module_scope_shares_one_application(tmp_path, sample_app_argv):
          "-q", str(tmp_path / "test_module.py"), "--rootdir", str(tmp_path),
          "--vel-app", " ".join(app), "--vel-scope", "module"],
         cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=120)
-    assert run.returncode == 0, run.stdout + run.stderr
+    assert run.returncode == 1 and "1 failed, 3 passed" in run.stdout, run.stdout + run.stderr
     pids = (tmp_path / "pids").read_text().split()
-    assert len(pids) == 2 and pids[0] == pids[1]
+    assert len(pids) == 3 and pids[0] == pids[1] != pids[2]
