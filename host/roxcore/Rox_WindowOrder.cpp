@@ -53,21 +53,24 @@ protected:
             return false;
         QWidget* widget = static_cast<QWidget*>(watched);
         if (type == QEvent::Destroy) {
-            // Sent after Qt took the widget off its own list.
+            // Sent after Qt took the widget off its own list, and after the events of its
+            // teardown, which would otherwise leave a stamp for the next widget at its address.
             members_.remove(widget);
+            stamps_.remove(widget);
             return false;
         }
         if (!widget->isWindow())
             return false;
         switch (type) {
+        case QEvent::Create:
         case QEvent::Show:
         case QEvent::WindowActivate:
         case QEvent::ZOrderChange:
             stamp(widget);
             break;
         default:
-            // Its first event as a window (Create, ParentChange, or whatever a window-flag
-            // change sends): it counts from then, which keeps the order total.
+            // Its first event as a window after a parent or window-flag change: it counts from
+            // then, which keeps the order total.
             if (!stamps_.contains(widget))
                 stamp(widget);
             break;
