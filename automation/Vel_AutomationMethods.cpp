@@ -13,6 +13,7 @@
 #include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
 #include "Vel_PointerOperations.h"
+#include "Vel_Recorder.h"
 #include "Vel_Scheduling.h"
 #include "Vel_Settle.h"
 #include "Vel_TreeOperations.h"
@@ -225,6 +226,13 @@ Vel_AutomationMethods makeStandard() {
     m.add<QVariantList>("widgetTreeData", &Vel_Toolkit::widgetTreeData);
     m.add<QJsonValue, int, int>("nameAt", &nameAtPoint);
     m.add<QJsonValue, int>("pickWidget", &pickedName);
+
+    // recorder: steps as data
+    m.add<bool>("startRecording", &Vel_Toolkit::startRecording);
+    m.add<QVariantList>("stopRecording", &Vel_Toolkit::stopRecordingData);
+    m.add<QVariantList>("recordedSteps",
+                       static_cast<QVariantList (*)()>(&Vel_Toolkit::recordedStepsData));
+    m.add<bool>("isRecording", &Vel_Toolkit::isRecording);
 
     // menus
     m.add<bool, const QString&, const QString&>("menuBarSelect", &Vel_Toolkit::menuBarSelect);

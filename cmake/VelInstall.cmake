@@ -68,6 +68,7 @@ set(VEL_API_HEADERS
   toolkit/Vel_Menus.h
   toolkit/Vel_NameResolution.h
   toolkit/Vel_PointerOperations.h
+  toolkit/Vel_Recorder.h
   toolkit/Vel_Scheduling.h
   toolkit/Vel_ThreadMouseAction.h
   toolkit/Vel_TreeOperations.h

@@ -17,6 +17,12 @@ else()
 endif()
 
 find_package(Qt${VEL_QT_MAJOR} ${VEL_QT_MIN_VERSION} REQUIRED COMPONENTS Core Gui Widgets Network)
+if(VEL_QT_MAJOR STREQUAL "5" AND NOT WIN32)
+  # Qt 5 reaches the application's own X display through X11Extras (Qt 6 through its GUI
+  # library); its header is visible everywhere, for Vel_QtCompat.h.
+  find_package(Qt5 ${VEL_QT_MIN_VERSION} REQUIRED COMPONENTS X11Extras)
+  include_directories(SYSTEM ${Qt5X11Extras_INCLUDE_DIRS})
+endif()
 if(NOT TARGET Qt::Widgets)
   message(FATAL_ERROR "Qt ${VEL_QT_MAJOR} gives no versionless targets (QT_NO_CREATE_VERSIONLESS_TARGETS?)")
 endif()

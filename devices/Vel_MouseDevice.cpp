@@ -3,6 +3,7 @@
 
 #include "Vel_FailureReason.h"
 #include "Vel_InputRecords.h"
+#include "Vel_ScreenPixels.h"
 #include "Vel_PendingEvents.h"
 
 #include <Bim_Assert.h>
@@ -184,10 +185,12 @@ bool Vel_MouseDevice::release(MouseButton button) {
 }
 
 QPoint Vel_MouseDevice::normalizeScreenCoordinates(const QPoint& point) {
-    // Read on every call: the screen may have changed since the last move.
+    // Read on every call: the screen may have changed since the last move. The point is Qt's
+    // (logical pixels), the screen's size is the input system's (device pixels).
+    const QPoint pixel = Vel_ScreenPixels::toDevicePixels(point);
     const int width = Vel_Platform::GetSystemMetrics(Vel_Platform::VEL_SM_CXSCREEN);
     const int height = Vel_Platform::GetSystemMetrics(Vel_Platform::VEL_SM_CYSCREEN);
-    return QPoint(normalizeAxis(point.x(), width), normalizeAxis(point.y(), height));
+    return QPoint(normalizeAxis(pixel.x(), width), normalizeAxis(pixel.y(), height));
 }
 
 bool Vel_MouseDevice::move(const QPoint& point) {

@@ -13,6 +13,13 @@
 #include <QVariant>
 
 #include <QEnterEvent>
+#include <QGuiApplication>
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0) && !defined(_WIN32)
+#include <QX11Info>
+#endif
+
+struct _XDisplay;
 
 namespace Vel_QtCompat {
 
@@ -40,6 +47,13 @@ inline bool isItemExpanded(const QTreeWidget*, const QTreeWidgetItem* item) {
 inline bool convertVariant(QVariant& value, int typeId) {
     return value.convert(QMetaType(typeId));
 }
+#ifndef _WIN32
+// The X display of the application's own connection, or null when it is not on X11.
+inline _XDisplay* nativeX11Display(QGuiApplication* application) {
+    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->display() : nullptr;
+}
+#endif
 #else
 using EnterEvent = QEvent;
 using NativeEventResult = long;
@@ -66,6 +80,13 @@ inline bool isItemExpanded(const QTreeWidget* tree, const QTreeWidgetItem* item)
 inline bool convertVariant(QVariant& value, int typeId) {
     return value.convert(typeId);
 }
+#ifndef _WIN32
+// The X display of the application's own connection, or null when it is not on X11. Needs
+// Qt::X11Extras linked.
+inline _XDisplay* nativeX11Display(QGuiApplication*) {
+    return QX11Info::isPlatformX11() ? QX11Info::display() : nullptr;
+}
+#endif
 #endif
 
 } // namespace Vel_QtCompat

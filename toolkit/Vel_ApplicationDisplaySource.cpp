@@ -3,12 +3,10 @@
 #include "Vel_ApplicationDisplay.h"
 
 #ifndef _WIN32
+#include "Vel_QtCompat.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QtGlobal>
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-#include <QX11Info>
-#endif
 
 // After Qt's headers: Xlib's macros would clash with Qt's names.
 #include <X11/Xlib.h>
@@ -19,12 +17,7 @@ const char* qtDisplayName() {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (application == nullptr)
         return nullptr;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 != nullptr ? x11->display() : nullptr;
-#else
-    Display* display = QX11Info::isPlatformX11() ? QX11Info::display() : nullptr;
-#endif
+    Display* display = Vel_QtCompat::nativeX11Display(application);
     return display != nullptr ? DisplayString(display) : nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Vel_InputBackend.h"
 #include "Vel_QtCompat.h"
+#include "Vel_ScreenPixels.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -178,6 +179,17 @@ void waitForTheApplication(const QPoint& point, quint64 buttonEvents) {
     }
 }
 
+// The widget of `window` under `point`, or null. Used once the window system has said that
+// `window` is on top there: QApplication::widgetAt asks Qt which of its windows is on top, and
+// during a drag Qt 6 answers with the drag's pixmap window (Qt 5 looks through it).
+QWidget* widgetOfWindowAt(QWidget* window, const QPoint& point) {
+    const QPoint local = window->mapFromGlobal(point);
+    if (!window->rect().contains(local))
+        return nullptr;
+    QWidget* child = window->childAt(local);
+    return child ? child : window;
+}
+
 bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint64 buttonEvents,
                 QString* whyNot) {
     const QPointer<QWidget> guarded(target);
@@ -191,8 +203,10 @@ bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint
         return fail(QStringLiteral("the target is gone or hidden"));
     const NativeWindow expected = static_cast<NativeWindow>(guarded->window()->effectiveWinId());
     const std::shared_ptr<Vel_Platform::Vel_InputBackend> input = backend();
+    // The window system answers in its own (device) pixels.
+    const QPoint pixel = Vel_ScreenPixels::toDevicePixels(point);
     const NativeWindow atPoint =
-        input ? input->topLevelWindowAt(point.x(), point.y(), ourInputTransparentWindows())
+        input ? input->topLevelWindowAt(pixel.x(), pixel.y(), ourInputTransparentWindows())
               : Vel_Platform::kUnknownWindow;
     if (atPoint != Vel_Platform::kUnknownWindow) {
         if (atPoint != expected)
@@ -204,7 +218,9 @@ bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint
         if (gone())
             return fail(QStringLiteral("the target went away as the pointer arrived"));
     }
-    QWidget* under = QApplication::widgetAt(point);
+    QWidget* under = atPoint != Vel_Platform::kUnknownWindow
+                         ? widgetOfWindowAt(guarded->window(), point)
+                         : QApplication::widgetAt(point);
     if (under != guarded && !guarded->isAncestorOf(under))
         return fail(QStringLiteral("at ") + pointText(point) + QStringLiteral(" is ") +
                     Vel_Toolkit::Detail::describeObject(under) + QStringLiteral(", not ") +

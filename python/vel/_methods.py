@@ -98,6 +98,13 @@ METHODS = [
     ("inspector", "pickWidget", "timeout_ms",
      "Wait for a person's click in the application, swallow it, and return the clicked widget's "
      "name; None at the bound."),
+    # recorder
+    ("recorder", "startRecording", "",
+     "Start recording what a person does in the application as steps (a fresh recording)."),
+    ("recorder", "stopRecording", "",
+     "Stop recording; the steps: [{'function', 'arguments', 'comment', 'call'}, ...]."),
+    ("recorder", "recordedSteps", "", "The steps recorded so far; recording goes on."),
+    ("recorder", "isRecording", "", "Whether a recording is on."),
     # menus
     ("menus", "menuBarSelect", "menu_bar, path",
      "Select 'File.Export.Image.PNG' in the menu bar `menu_bar` by clicking through it."),

@@ -2,6 +2,9 @@
 #include "Vel_RecordingSession.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtMath>
 
 #include <Bim_Assert.h>
 
@@ -89,10 +92,16 @@ QPoint vel_pixelOfMove(const Vel_Platform::INPUT& record) {
             static_cast<int>(record.mi.dy * 1080LL / 65536)};
 }
 
+QPoint vel_logicalOfDevicePixel(const QPoint& pixel) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return QPoint(qFloor(pixel.x() / ratio), qFloor(pixel.y() / ratio));
+}
+
 void Vel_RecordingSession::moveCursorWithRecords() {
     backend_->setObserver([](const Vel_Platform::INPUT& record, bool accepted) {
         if (accepted && record.type == Vel_Platform::VEL_INPUT_MOUSE &&
             (record.mi.dwFlags & Vel_Platform::VEL_MOUSEEVENTF_ABSOLUTE))
-            QCursor::setPos(vel_pixelOfMove(record));
+            QCursor::setPos(vel_logicalOfDevicePixel(vel_pixelOfMove(record)));
     });
 }

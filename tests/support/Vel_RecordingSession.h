@@ -44,6 +44,9 @@ Vel_Platform::INPUT vel_unicodeRecord(unsigned short codeUnit, bool keyUp);
 Vel_Platform::INPUT vel_mouseRecord(int dx, int dy, unsigned flags);
 // The pixel of the 1920 x 1080 recording screen that an absolute move record means.
 QPoint vel_pixelOfMove(const Vel_Platform::INPUT& record);
+// The logical pixel (Qt's cursor and widget positions) that covers a device pixel of the primary
+// screen: the same on an unscaled screen.
+QPoint vel_logicalOfDevicePixel(const QPoint& pixel);
 
 namespace Vel_Platform {
 bool operator==(const INPUT& a, const INPUT& b);

@@ -1,0 +1,205 @@
+"""Record a person's session in an application as a pytest script that replays it.
+
+    python -m vel.record -o test_session.py -- APP ARGS...     # start APP and record
+    python -m vel.record -o test_session.py --socket PATH      # attach to a running application
+
+The application runs on $DISPLAY (where the person sees it; --display to choose another,
+--xvfb for a private X server) with its automation server. Recording goes on until the
+application closes or Ctrl+C (or SIGTERM); then the script is written: one test that uses the
+`vel` fixture of the pytest plugin, one step per line, each checked. Replay it with
+
+    /usr/bin/python3 -m pytest -p vel.pytest_plugin test_session.py
+
+which starts the application the way it was started for the recording (the script sets $VEL_APP
+unless it is set already, or --vel-app names another).
+"""
+
+import argparse
+import json
+import os
+import re
+import shlex
+import signal
+import sys
+import time
+
+from .client import ApplicationGone, Client, RpcError
+from .launch import LaunchError, launch
+
+# How often the steps so far are fetched, so that an application that closes loses little.
+POLL_SECONDS = 0.2
+# Functions that return nothing: their lines are not asserted.
+_UNCHECKED = frozenset({"dragAndDrop", "dragAndDropSmoothly"})
+_MESSAGE_PREFIX = "vel.record: "
+
+
+def python_value(value):
+    """`value` (as JSON gives it) written as a Python literal."""
+    if value is None:
+        return "None"
+    if isinstance(value, bool):
+        return "True" if value else "False"
+    if isinstance(value, (int, float)):
+        return repr(value)
+    if isinstance(value, str):
+        return json.dumps(value, ensure_ascii=False)
+    if isinstance(value, dict):
+        return "{" + ", ".join(f"{json.dumps(str(key))}: {python_value(item)}"
+                               for key, item in value.items()) + "}"
+    if isinstance(value, (list, tuple)):
+        return "[" + ", ".join(python_value(item) for item in value) + "]"
+    return json.dumps(str(value), ensure_ascii=False)
+
+
+def step_lines(step, fixture="vel"):
+    """The lines of one step: its comment (if any) as comment lines, then the call."""
+    lines = []
+    comment = " ".join(str(step.get("comment") or "").split())
+    if comment:
+        lines.append(f"# {comment}")
+    function = step.get("function") or ""
+    if not function:
+        return lines
+    if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", function):
+        return lines + [f"# not replayable: {python_value(function)}"]
+    arguments = ", ".join(python_value(argument) for argument in step.get("arguments") or [])
+    call = f"{fixture}.{function}({arguments})"
+    lines.append(call if function in _UNCHECKED else f"assert {call}")
+    return lines
+
+
+def test_name(path):
+    stem = re.sub(r"[^A-Za-z0-9_]", "_", os.path.splitext(os.path.basename(path))[0])
+    if not stem.startswith("test"):
+        stem = "test_" + stem
+    return stem if stem.isidentifier() else "test_recorded_session"
+
+
+def script_text(steps, path, app_line=None):
+    """The pytest file for `steps`, as written to `path`."""
+    name = os.path.basename(path)
+    head = [
+        '"""Recorded by vel.record.',
+        "",
+        f"Replay: /usr/bin/python3 -m pytest -p vel.pytest_plugin {name}",
+        '"""',
+        "",
+    ]
+    if app_line:
+        head += [
+            "import os",
+            "",
+            "# The application that the vel fixture starts, as it was started for the recording.",
+            f"os.environ.setdefault(\"VEL_APP\", {python_value(app_line)})",
+            "",
+        ]
+    else:
+        head += ["# Name the application with --vel-app or $VEL_APP.", ""]
+    body = []
+    for step in steps:
+        body += step_lines(step)
+    if not any(line and not line.startswith("#") for line in body):
+        body.append("pass  # nothing was recorded")
+    return "\n".join(head + ["", f"def {test_name(path)}(vel):"] +
+                     [f"    {line}" for line in body]) + "\n"
+
+
+def app_line_of(argv):
+    """The application's command line, its program made absolute when it is a relative path."""
+    argv = list(argv)
+    if argv and os.sep in argv[0] and not os.path.isabs(argv[0]) and os.path.exists(argv[0]):
+        argv[0] = os.path.abspath(argv[0])
+    return shlex.join(argv)
+
+
+class _Stop(Exception):
+    """Ctrl+C or SIGTERM."""
+
+
+def _on_signal(number, frame):
+    raise _Stop()
+
+
+def _say(message):
+    print(_MESSAGE_PREFIX + message, file=sys.stderr, flush=True)
+
+
+def record(path, process=None, poll=POLL_SECONDS):
+    """Records on the application at socket `path` until it goes or a stop signal comes; returns
+    the steps. `process` (a Popen) tells when a launched application has ended."""
+    steps = []
+    client = Client(path)
+    try:
+        if not client.call("startRecording"):
+            raise RpcError(-32000, "startRecording refused: " + str(client.call("lastFailureReason")))
+        _say(f"recording (automation socket {path}); Ctrl+C ends it")
+        while process is None or process.poll() is None:
+            steps = client.call("recordedSteps")
+            time.sleep(poll)
+        return steps
+    except ApplicationGone:
+        return steps
+    except _Stop:
+        pass
+    finally:
+        client.close()
+    # The connection may be cut mid-reply: the last steps come over a fresh one.
+    try:
+        with Client(path, timeout=10) as final:
+            return final.call("stopRecording")
+    except (ApplicationGone, RpcError, OSError):
+        return steps
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(
+        prog="python -m vel.record",
+        description="Record a session in an application as a pytest script that replays it.")
+    parser.add_argument("-o", "--output", default="test_session.py",
+                        help="the pytest file to write (default: test_session.py)")
+    parser.add_argument("--socket", help="attach to the application at this automation socket")
+    parser.add_argument("--app", help="with --socket: the application's command line, written "
+                        "into the script for replay")
+    parser.add_argument("--display", help="the X display to start the application on "
+                        "(default: $DISPLAY)")
+    parser.add_argument("--xvfb", action="store_true",
+                        help="start the application on a private X server")
+    parser.add_argument("command", nargs=argparse.REMAINDER,
+                        help="-- APP ARGS...: the application to start")
+    options = parser.parse_args(argv)
+    command = options.command[1:] if options.command[:1] == ["--"] else options.command
+    if bool(command) == bool(options.socket):
+        parser.error("give either -- APP ARGS... or --socket PATH")
+    for number in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(number, _on_signal)
+    try:
+        if options.socket:
+            steps = record(options.socket)
+            app_line = options.app
+        else:
+            display = None if options.xvfb else (options.display or os.environ.get("DISPLAY"))
+            try:
+                with launch(command, display=display) as app:
+                    _say(f"started {shlex.join(command)} on display {app.display}")
+                    steps = record(app.path, process=app.process)
+            except LaunchError as error:
+                _say(str(error))
+                return 1
+            app_line = app_line_of(command)
+    except _Stop:
+        _say("stopped before recording began; nothing written")
+        return 1
+    except (ApplicationGone, RpcError) as error:
+        _say(f"cannot record: {error}")
+        return 1
+    finally:
+        for number in (signal.SIGINT, signal.SIGTERM):
+            signal.signal(number, signal.SIG_DFL)
+    with open(options.output, "w", encoding="utf-8") as out:
+        out.write(script_text(steps, options.output, app_line))
+    _say(f"wrote {len(steps)} steps to {options.output}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
