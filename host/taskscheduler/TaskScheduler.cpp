@@ -47,7 +47,7 @@ namespace {
 
 // Nested event loops (dialogs, menus, drags) run on the task's stack, with painting beneath them.
 // The stack is mapped, not committed, so only the pages a task touches cost memory.
-constexpr std::size_t kStackSize = 4 * 1024 * 1024;
+constexpr std::size_t kStackSize = std::size_t{4} * 1024 * 1024;
 
 // How long a finished task's memory outlives it, for a worker that found it just before.
 constexpr std::chrono::seconds kRetiredGrace{2};
