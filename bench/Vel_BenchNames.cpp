@@ -1,10 +1,12 @@
 // vel_bench_names: name resolution (fullyResolveNameToWidget) of a deep name, a quoted button text
-// and a missing name in widget trees of 1,000, 10,000 and 100,000 widgets, each against
-// QObject::findChild by object name on the same tree.
+// and a missing name in widget trees of 1,000, 10,000 and 100,000 widgets, each against Qt's own
+// look-up on the same tree: QObject::findChild by object name, and for the button text
+// findChildren<QAbstractButton*>() with a text compare.
 #include "Vel_BenchReport.h"
 
 #include "Vel_NameResolution.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QStringList>
@@ -108,12 +110,20 @@ void BM_ResolveQuoted(benchmark::State& state) {
         benchmark::DoNotOptimize(Vel_Toolkit::fullyResolveNameToWidget(tree.buttonText));
 }
 
-void BM_FindChildQuoted(benchmark::State& state) {
+// Qt's own look-up of a button by its text: every button below the tree, their texts compared.
+QAbstractButton* findButtonByText(const QWidget* root, const QString& text) {
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+void BM_FindButtonsQuoted(benchmark::State& state) {
     BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
-    const QString name = tree.button->objectName();
-    expect(state, tree.root->findChild<QWidget*>(name), tree.button);
+    const QString text = tree.button->text();
+    expect(state, findButtonByText(tree.root.get(), text), tree.button);
     for (auto _ : state)
-        benchmark::DoNotOptimize(tree.root->findChild<QWidget*>(name));
+        benchmark::DoNotOptimize(findButtonByText(tree.root.get(), text));
 }
 
 void BM_ResolveMissing(benchmark::State& state) {
@@ -176,7 +186,7 @@ struct Pair {
 
 const Pair kPairs[] = {
     {"deep name", "BM_ResolveDeep", "BM_FindChildDeep", 1.5},
-    {"quoted button text", "BM_ResolveQuoted", "BM_FindChildQuoted", 0},
+    {"quoted button text", "BM_ResolveQuoted", "BM_FindButtonsQuoted", 1.5},
     {"missing name", "BM_ResolveMissing", "BM_FindChildMissing", 1.5},
     {"deep name vs topLevelWidgets+findChild", "BM_ResolveDeep", "BM_QtApplicationDeep", 0},
     {"missing vs topLevelWidgets+findChild", "BM_ResolveMissing", "BM_QtApplicationMissing", 0},
@@ -188,7 +198,7 @@ void registerBenchmarks() {
         {"BM_ResolveDeep", BM_ResolveDeep},
         {"BM_FindChildDeep", BM_FindChildDeep},
         {"BM_ResolveQuoted", BM_ResolveQuoted},
-        {"BM_FindChildQuoted", BM_FindChildQuoted},
+        {"BM_FindButtonsQuoted", BM_FindButtonsQuoted},
         {"BM_ResolveMissing", BM_ResolveMissing},
         {"BM_FindChildMissing", BM_FindChildMissing},
         {"BM_TopLevelWidgets", BM_TopLevelWidgets},

@@ -389,6 +389,9 @@ void Vel_X11Backend::reconcileScratchKeys() {
         }
     }
     scratch_.swap(kept);
+    scratchKeys_.reset();
+    for (const ScratchKey& key : scratch_)
+        scratchKeys_.set(key.keycode);
     if (changed)
         writeRecord();
 }
@@ -398,8 +401,7 @@ unsigned char Vel_X11Backend::keycodeByKeysym(unsigned long keysym) const {
     const Vel_KeyPlace* best = nullptr;
     int bestRank = 4;
     for (const Vel_KeyPlace& place : places) {
-        if (std::any_of(scratch_.begin(), scratch_.end(),
-                        [&](const ScratchKey& key) { return key.keycode == place.keycode; }))
+        if (scratchKeys_.test(place.keycode))
             continue;
         const bool inGroup = keymap_->keyGroup(place.keycode, group_) == place.group;
         const int rank = (place.level == 0 ? 0 : 2) + (inGroup ? 0 : 1);
@@ -451,6 +453,14 @@ unsigned char Vel_X11Backend::chooseKey(const KeyTarget& target, ModifierChange*
         return keycode != 0 ? keycode : scratchKeycodeFor(target.keysym, true);
     }
     const unsigned have = effectiveMods_ & kAdjustableMods;
+    const std::vector<Vel_KeyPlace>& places = keymap_->places(target.keysym);
+    // The usual case first: a key that gives the character in the state as it is.
+    for (const Vel_KeyPlace& place : places) {
+        if (keymap_->keyGroup(place.keycode, group_) == place.group &&
+            !scratchKeys_.test(place.keycode) &&
+            keymap_->keysymFor(place.keycode, group_, effectiveMods_) == target.keysym)
+            return place.keycode;
+    }
     unsigned heldMods = 0;
     for (int code = 0; code < kKeycodeCount; ++code) {
         if (heldKeys_.test(static_cast<size_t>(code)))
@@ -459,14 +469,10 @@ unsigned char Vel_X11Backend::chooseKey(const KeyTarget& target, ModifierChange*
     unsigned char bestKeycode = 0;
     unsigned bestWant = have;
     int bestCost = kKeycodeCount;
-    for (const Vel_KeyPlace& place : keymap_->places(target.keysym)) {
-        if (keymap_->keyGroup(place.keycode, group_) != place.group)
+    for (const Vel_KeyPlace& place : places) {
+        if (keymap_->keyGroup(place.keycode, group_) != place.group ||
+            scratchKeys_.test(place.keycode))
             continue;
-        if (std::any_of(scratch_.begin(), scratch_.end(),
-                        [&](const ScratchKey& key) { return key.keycode == place.keycode; }))
-            continue;
-        if (keymap_->keysymFor(place.keycode, group_, effectiveMods_) == target.keysym)
-            return place.keycode;
         // Every combination of the adjustable modifiers; the fewest changes win.
         for (unsigned want = 0; want <= kAdjustableMods; ++want) {
             if ((want & ~kAdjustableMods) != 0)
@@ -571,6 +577,8 @@ void Vel_X11Backend::writeRecord() {
 }
 
 bool Vel_X11Backend::pressTarget(std::uint32_t identity, const KeyTarget& target) {
+    // The keymap and state as they are now, changes by others included.
+    readEvents(true);
     ModifierChange change;
     const unsigned char keycode = chooseKey(target, &change);
     if (keycode == 0)
@@ -597,6 +605,7 @@ bool Vel_X11Backend::releaseIdentity(std::uint32_t identity, const KeyTarget& ta
         keycode = pressed->second;
         pressedBy_.erase(pressed);
     } else if (target.keysym != 0) {
+        readEvents(true);
         // A release without our press: the key that carries it, never a new binding (a
         // release of a key whose binding is gone would go to the wrong character).
         keycode = keycodeByKeysym(target.keysym);
@@ -611,7 +620,6 @@ bool Vel_X11Backend::releaseIdentity(std::uint32_t identity, const KeyTarget& ta
 }
 
 bool Vel_X11Backend::injectKey(const KEYBDINPUT& key) {
-    readEvents(true);
     const bool press = (key.dwFlags & VEL_KEYEVENTF_KEYUP) == 0;
     if (key.dwFlags & VEL_KEYEVENTF_UNICODE) {
         const std::uint16_t unit = key.wScan;

@@ -9,6 +9,7 @@
 #include "Rox_TreeWidget.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -273,11 +274,7 @@ private:
         QWidget* focus = QApplication::focusWidget();
         const QKeySequence sequence = event.key();
         for (int i = 0; i < sequence.count(); ++i) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-            const int combination = sequence[i].toCombined();
-#else
-            const int combination = sequence[i];
-#endif
+            const int combination = Vel_QtCompat::keyCombination(sequence, i);
             const int key = combination & ~int(Qt::KeyboardModifierMask);
             const auto modifiers =
                 Qt::KeyboardModifiers(combination & int(Qt::KeyboardModifierMask));
@@ -312,6 +309,25 @@ private:
         press_.global = Vel_QtCompat::eventGlobalPos(&event);
         press_.target = targetOf(widget, QStringLiteral("click"));
         press_.newWidget = isNew(press_.target.widget);
+        const QString item = itemOffTheMiddle(widget, Vel_QtCompat::eventPos(&event));
+        if (!item.isEmpty())
+            press_.target.comment += (press_.target.comment.isEmpty() ? QString()
+                                                                      : QStringLiteral("; ")) +
+                                     item;
+    }
+
+    // Steps on a view act at its middle: a press on another item of it is said in a comment.
+    static QString itemOffTheMiddle(QWidget* widget, const QPoint& at) {
+        auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget());
+        if (!view || view->viewport() != widget)
+            return QString();
+        const QModelIndex index = view->indexAt(at);
+        if (!index.isValid() || view->indexAt(widget->rect().center()) == index)
+            return QString();
+        return QStringLiteral("the press was on the item ") +
+               Vel_Toolkit::Detail::quoted(index.data(Qt::DisplayRole).toString()) +
+               QStringLiteral(", off the middle of ") + describeWidget(view) +
+               QStringLiteral(" where the step acts");
     }
 
     void onRelease(QWidget* widget, const QMouseEvent& event) {

@@ -11,28 +11,83 @@
 
 namespace {
 
-// Keeps, for every window, the sequence number of the last event that brought it forward.
+bool isTopLevel(const QWidget* widget) {
+    // What QApplication::topLevelWidgets() counts as one.
+    return widget->isWindow() && widget->windowType() != Qt::Desktop;
+}
+
+// Keeps, for every window, the sequence number of the last event that brought it forward, and,
+// from the first read on, the set of top-level widgets, so that reading it does not walk every
+// widget of the application as QApplication::topLevelWidgets() does.
 class WindowStamps : public QObject {
 public:
     quint64 stampOf(const QWidget* widget) const { return stamps_.value(widget, 0); }
 
+    QWidgetList topLevels() {
+        if (!tracking_) {
+            // Widgets made before now (or before the library was loaded) are known only to Qt.
+            tracking_ = true;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                consider(widget);
+        }
+        QWidgetList result;
+        result.reserve(members_.size());
+        for (auto it = members_.begin(); it != members_.end();) {
+            QWidget* widget = it.value().data();
+            // A widget that is no longer a window sends an event on its way back (ParentChange,
+            // Show...), so it is dropped here and taken again then.
+            if (!widget || !isTopLevel(widget)) {
+                it = members_.erase(it);
+                continue;
+            }
+            result.append(widget);
+            ++it;
+        }
+        return result;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
+        const QEvent::Type type = event->type();
+        if (!watched->isWidgetType())
+            return false;
+        QWidget* widget = static_cast<QWidget*>(watched);
+        if (type == QEvent::Destroy) {
+            // Sent after Qt took the widget off its own list, and after the events of its
+            // teardown, which would otherwise leave a stamp for the next widget at its address.
+            members_.remove(widget);
+            stamps_.remove(widget);
+            return false;
+        }
+        if (!widget->isWindow())
+            return false;
+        switch (type) {
         case QEvent::Create:
         case QEvent::Show:
         case QEvent::WindowActivate:
         case QEvent::ZOrderChange:
-            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-                stamp(static_cast<QWidget*>(watched));
+            stamp(widget);
             break;
         default:
+            // Its first event as a window after a parent or window-flag change: it counts from
+            // then, which keeps the order total.
+            if (!stamps_.contains(widget))
+                stamp(widget);
             break;
         }
+        // Any event of its own may be the first one of a widget that has become a window, so
+        // every window event is a chance to take it in; other widgets cost nothing more.
+        if (tracking_)
+            consider(widget);
         return false;
     }
 
 private:
+    void consider(QWidget* widget) {
+        if (isTopLevel(widget) && !members_.contains(widget))
+            members_.insert(widget, widget); // replaces a dead entry at a reused address
+    }
+
     void stamp(QWidget* window) {
         if (!stamps_.contains(window)) {
             // Forgotten with the window, so that a new widget at the same address starts afresh.
@@ -44,6 +99,9 @@ private:
 
     QHash<const QObject*, quint64> stamps_;
     quint64 clock_ = 0;
+    // Guarded: should another filter swallow a Destroy event, the entry reads as gone.
+    QHash<QWidget*, QPointer<QWidget>> members_;
+    bool tracking_ = false;
 };
 
 // Not a child of the application: should the library be unloaded first, the application must
@@ -85,7 +143,14 @@ void Rox_WindowOrder::watch() {
 
 QWidgetList Rox_WindowOrder::topLevelWidgets() {
     startWatching();
-    QWidgetList windows = QApplication::topLevelWidgets();
+    WindowStamps* stamps = stampsOrNull();
+    // Without an application of widgets there is nothing to keep; Qt's answer is then empty.
+    if (!stamps || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return sorted(QApplication::topLevelWidgets());
+    return sorted(stamps->topLevels());
+}
+
+QWidgetList Rox_WindowOrder::sorted(QWidgetList windows) {
     const WindowStamps* stamps = stampsOrNull();
     auto stampOf = [stamps](const QWidget* w) { return stamps ? stamps->stampOf(w) : 0; };
     std::sort(windows.begin(), windows.end(), [&](const QWidget* a, const QWidget* b) {

@@ -1,8 +1,10 @@
 """The recorder over the socket, and the pytest script it writes from steps."""
 
 import ast
+import time
 
 import pytest
+from conftest import WAIT_SECONDS
 
 from vel.record import app_line_of, script_text, step_lines
 
@@ -18,9 +20,14 @@ def test_recording_is_off_unless_asked_and_steps_come_as_data(vel):
     # recording: it stays a click.
     assert vel.mouseLeftClick("MainWindow.'Apply'") is True
     assert vel.keyType("ab", False) is True
+    # keyType does not settle: the keys are recorded once the application has handled them.
+    wanted = ['mouseLeftClick("ApplyButton")', 'keyType("ab", false)']
+    deadline = time.monotonic() + WAIT_SECONDS
     so_far = vel.recordedSteps()
-    assert [step["call"] for step in so_far] == ['mouseLeftClick("ApplyButton")',
-                                                  'keyType("ab", false)']
+    while [step["call"] for step in so_far] != wanted and time.monotonic() < deadline:
+        time.sleep(0.02)
+        so_far = vel.recordedSteps()
+    assert [step["call"] for step in so_far] == wanted
     steps = vel.stopRecording()
     assert vel.isRecording() is False
     assert steps == so_far

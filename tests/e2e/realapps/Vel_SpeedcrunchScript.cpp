@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Mv_ConnectionEnvironment.h"
+#include "Mv_ConnectionToModel.h"
+#include "Mvt_SimpleValue.h"
+#include "TaskScheduler.h"
+
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 
 namespace {
 
@@ -92,6 +98,28 @@ TEST_F(Calculator, AnItemEndingInDotsOpensItsDialog) {
     EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("LoadSession.'Cancel'"))
         << Vel_Toolkit::lastFailureReason().toStdString();
     EXPECT_TRUE(Vel_Toolkit::waitFor([&] { return !vel_visibleWidget<QFileDialog>(); }, 5000));
+}
+
+// What the injection gives a program that publishes nothing: the script runs as the task named
+// under "AutomationTaskName", and the programs the program starts are not injected.
+TEST(Injection, TheTaskIsNamedAndChildrenAreLeftAlone) {
+    Mv_ConnectionToModel<Mvt_SimpleValue<QString>> connection;
+    connection.SetConnectionName("AutomationTaskName");
+    connection.connect(Mv_ConnectionEnvironment::blankEnvironment());
+    QString published;
+    ASSERT_TRUE(connection.isConnectedToModel());
+    connection.SendMessageToModel(Mvt_SimpleValue<QString>::MsgGet(&published), false);
+    EXPECT_EQ(published, "VelAutomation");
+    TaskSchedulerTask* task = TaskScheduler::instance()->currentTask();
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->getName(), "VelAutomation");
+
+    EXPECT_FALSE(qEnvironmentVariable("LD_PRELOAD").contains("VelInject"));
+    QProcess child;
+    child.start("/bin/sh", {"-c", "printf '%s' \"$LD_PRELOAD\""});
+    ASSERT_TRUE(Vel_Toolkit::waitFor([&] { return child.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_FALSE(QString::fromLocal8Bit(child.readAllStandardOutput()).contains("VelInject"));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 
 `python -m vel.record` starts the sample application on this display; xdotool, not the toolkit,
 plays the person: clicks, typing in upper case and beyond the keymap, a shortcut, a special key,
-a menu walk, a context menu, two tree nodes opened, a dialog that opens later and is closed.
+a menu walk, a context menu, two tree nodes opened, a drag between lists, a dialog that opens
+later and is closed.
 The toolkit is asked only where things are and whether they have happened. The written script is
 compared step by step with the steps expected, then run by pytest against a fresh application,
 which must end as the recorded one did: the same log of what it saw, the same texts.
@@ -28,6 +29,8 @@ RECORDER_START_TIMEOUT_S = 60
 RECORDER_STOP_TIMEOUT_S = 30
 REPLAY_TIMEOUT_S = 180
 TYPE_DELAY_MS = "25"
+# Pointer moves of a drag: Qt's drag starts after a few and needs more to find the target.
+DRAG_STEPS = 10
 SYSTEM_PYTHON = "/usr/bin/python3"
 
 # The character typed off the keymap, by its keysym, on a keycode that is bound beforehand.
@@ -46,6 +49,7 @@ EXPECTED_STEPS = [
     'assert vel.contextMenuSelect("ContextArea", "ContextMenu.Copy")',
     'assert vel.openTreeNode("ShotTree", "Shots")',
     'assert vel.openTreeNode("ShotTree", "Shots.Seq 1")',
+    'vel.dragAndDrop("ClipList", "BinList", {"x": 0, "y": 0}, False)',
     'assert vel.mouseLeftClick("LaterButton")',
     'assert vel.waitForWidget("CloseButton", 10000)',
     'assert vel.mouseLeftClick("CloseButton")',
@@ -126,6 +130,17 @@ class Person:
         run("xdotool", "mousemove", "--sync", x, y)
         run("xdotool", "click", str(button))
 
+    def drag(self, source, destination, steps=DRAG_STEPS):
+        """Press on `source`, travel to `destination` in small moves, release there."""
+        x, y = map(int, self.place(source))
+        to_x, to_y = map(int, self.place(destination))
+        run("xdotool", "mousemove", "--sync", str(x), str(y))
+        run("xdotool", "mousedown", "1")
+        for step in range(1, steps + 1):
+            run("xdotool", "mousemove", "--sync", str(x + (to_x - x) * step // steps),
+                str(y + (to_y - y) * step // steps))
+        run("xdotool", "mouseup", "1")
+
     def type(self, text):
         run("xdotool", "type", "--delay", TYPE_DELAY_MS, text)
 
@@ -186,6 +201,10 @@ def session(person):
     person.see_event("expanded:Seq 1")
     # Its children load a while later.
     person.place("MainWindow.ShotTree.nodeExpander(Shots.Seq 1.Shot 010)")
+
+    # The clip at the list's centre, where a drag by name starts.
+    person.drag("ClipList", "BinList")
+    person.see_event("dropped:Clip B")
 
     person.click("LaterButton")
     person.click("LaterDialog.CloseButton")

@@ -181,6 +181,26 @@ TEST_F(RecorderTest, MenuWalkIsOneSelectionAndAContextMenuReplacesItsRightClick)
                           }));
 }
 
+TEST_F(RecorderTest, MenuItemThatNoNodeCanNameIsACommentSayingWhatToSet) {
+    QMenu* file = window->findChild<QMenu*>("File");
+    ASSERT_NE(file, nullptr);
+    QAction* version = file->addAction("Notes for 1.2");
+    // Unnamed and with a "." in its text: no node of a path can pick it.
+    QAction* tidy = file->addAction("&Tidy...");
+    clickItem(child("MenuBar"), "File");
+    ASSERT_TRUE(file->isVisible());
+    click(file, Qt::LeftButton, file->actionGeometry(version).center());
+    clickItem(child("MenuBar"), "File");
+    click(file, Qt::LeftButton, file->actionGeometry(tidy).center());
+    const auto steps = Vel_Toolkit::recordedSteps();
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_TRUE(steps.at(0).function.isEmpty());
+    EXPECT_TRUE(steps.at(0).comment.contains("\"Notes for 1.2\"")) << steps.at(0).comment.toStdString();
+    EXPECT_TRUE(steps.at(0).comment.contains("setObjectName")) << steps.at(0).comment.toStdString();
+    // Its text without the ellipsis is a node.
+    EXPECT_EQ(stepCall(steps.at(1)), "menuBarSelect(\"MenuBar\", \"File.Tidy\")");
+}
+
 TEST_F(RecorderTest, TreeNodesOpenedByTheirExpanderAreOpenTreeNodeSteps) {
     Rox_TreeWidget* tree = window->shotTree();
     auto expanderOf = [tree](QTreeWidgetItem* item) {
@@ -207,10 +227,16 @@ TEST_F(RecorderTest, UnnamedTargetIsRecordedAgainstItsNearestNamedAncestorWithAC
             label = candidate;
     ASSERT_NE(label, nullptr);
     click(label);
-    click(window->clipList()->viewport());
+    QListWidget* clips = window->clipList();
+    click(clips->viewport());
+    click(clips->viewport(), Qt::LeftButton, clips->visualItemRect(clips->item(0)).center());
     const auto steps = Vel_Toolkit::recordedSteps();
     ASSERT_EQ(calls(steps), QStringList({"mouseLeftClick(\"Lists\")",
+                                         "mouseLeftClick(\"ClipList\")",
                                          "mouseLeftClick(\"ClipList\")"}));
+    // The middle of the list is on a clip too, but another one.
+    EXPECT_TRUE(steps.at(2).comment.contains("\"Clip A\", off the middle"))
+        << steps.at(2).comment.toStdString();
     EXPECT_TRUE(steps.at(0).comment.contains("QLabel")) << steps.at(0).comment.toStdString();
     EXPECT_TRUE(steps.at(0).comment.contains("setObjectName(")) << steps.at(0).comment.toStdString();
     EXPECT_TRUE(steps.at(1).comment.isEmpty());
@@ -254,11 +280,12 @@ TEST_F(RecorderTest, NothingIsRecordedUnlessRecordingIsOn) {
     ASSERT_TRUE(Vel_Toolkit::startRecording());
     EXPECT_TRUE(Vel_Toolkit::recordedSteps().isEmpty());
     // Events that the application sends itself are not a person's.
-    QMouseEvent synthetic(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+    const QPointF global(child("OkButton")->mapToGlobal(QPoint(1, 1)));
+    QMouseEvent synthetic(QEvent::MouseButtonPress, QPointF(1, 1), global, Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(child("OkButton"), &synthetic);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(child("OkButton"), &release);
     EXPECT_TRUE(Vel_Toolkit::recordedSteps().isEmpty());
 }

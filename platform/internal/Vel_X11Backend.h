@@ -7,7 +7,6 @@
 #include <atomic>
 #include <bitset>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -125,8 +124,9 @@ private:
     std::uint16_t pendingHighSurrogate_ = 0;
 
     std::vector<ScratchKey> scratch_;
+    // The keycodes of scratch_, for a quick test.
+    std::bitset<256> scratchKeys_;
     std::uint64_t useClock_ = 0;
-    int symsPerKeycode_ = 1;
     std::bitset<256> heldKeys_;
     // The keycode each held record pressed, so that its release goes to the same key.
     std::unordered_map<std::uint32_t, unsigned char> pressedBy_;
