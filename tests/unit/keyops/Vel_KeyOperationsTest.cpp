@@ -5,7 +5,12 @@
 #include "Vel_FailureReason.h"
 #include "Vel_KeyOperations.h"
 
+#include "Vel_WindowActivation.h"
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
 
 #include <functional>
 #include <vector>
@@ -173,6 +178,25 @@ TEST_F(KeyOperations, NothingIsSentWhileAnotherApplicationHoldsTheFocus) {
     session.backend().simulateFocusInForeignWindow(true);
     EXPECT_TRUE(Vel_Toolkit::keyType("", false));
     EXPECT_TRUE(Vel_Toolkit::keyDelete(0));
+    session.backend().simulateFocusInForeignWindow(false);
+}
+
+// An open popup of ours holds the keyboard: the Escape that closes it goes out even though the
+// window system's focus is elsewhere.
+TEST_F(KeyOperations, AnOpenPopupOfOursCountsAsTheFocus) {
+    QMenu menu;
+    menu.addAction("Item");
+    menu.popup(QPoint(100, 100));
+    ASSERT_TRUE(vel_waitUntil([&] { return QApplication::activePopupWidget() == &menu; }));
+    session.backend().simulateFocusInForeignWindow(true);
+    EXPECT_TRUE(Vel_Toolkit::keyPress(Qt::Key_Escape, false));
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_down(0x1B)}));
+    menu.hide();
+    QApplication::processEvents();
+    session.clear();
+    session.backend().simulateFocusInForeignWindow(true);
+    EXPECT_FALSE(Vel_Toolkit::keyRelease(Qt::Key_Escape, false)) << "closed, it no longer counts";
+    EXPECT_TRUE(session.records().empty());
     session.backend().simulateFocusInForeignWindow(false);
 }
 

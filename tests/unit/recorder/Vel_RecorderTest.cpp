@@ -181,6 +181,26 @@ TEST_F(RecorderTest, MenuWalkIsOneSelectionAndAContextMenuReplacesItsRightClick)
                           }));
 }
 
+TEST_F(RecorderTest, MenuItemThatNoNodeCanNameIsACommentSayingWhatToSet) {
+    QMenu* file = window->findChild<QMenu*>("File");
+    ASSERT_NE(file, nullptr);
+    QAction* version = file->addAction("Notes for 1.2");
+    // Unnamed and with a "." in its text: no node of a path can pick it.
+    QAction* tidy = file->addAction("&Tidy...");
+    clickItem(child("MenuBar"), "File");
+    ASSERT_TRUE(file->isVisible());
+    click(file, Qt::LeftButton, file->actionGeometry(version).center());
+    clickItem(child("MenuBar"), "File");
+    click(file, Qt::LeftButton, file->actionGeometry(tidy).center());
+    const auto steps = Vel_Toolkit::recordedSteps();
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_TRUE(steps.at(0).function.isEmpty());
+    EXPECT_TRUE(steps.at(0).comment.contains("\"Notes for 1.2\"")) << steps.at(0).comment.toStdString();
+    EXPECT_TRUE(steps.at(0).comment.contains("setObjectName")) << steps.at(0).comment.toStdString();
+    // Its text without the ellipsis is a node.
+    EXPECT_EQ(stepCall(steps.at(1)), "menuBarSelect(\"MenuBar\", \"File.Tidy\")");
+}
+
 TEST_F(RecorderTest, TreeNodesOpenedByTheirExpanderAreOpenTreeNodeSteps) {
     Rox_TreeWidget* tree = window->shotTree();
     auto expanderOf = [tree](QTreeWidgetItem* item) {
