@@ -169,23 +169,26 @@ TEST_F(TaskSchedulerTest, AZeroTimerRepaintingWithoutPauseDoesNotStopTheTicks) {
     EXPECT_GT(timeoutsDuring, kYields / 4) << "the application's timer went on firing";
 }
 
-// A timer at 0 ms that posts nothing: glib's dispatcher runs timers below their priority after
-// they fired, and a tick that is always ready must still leave them their rounds.
-TEST_F(TaskSchedulerTest, AZeroTimerThatPostsNothingGoesOnWhileATaskTicks) {
-    QTimer busy;
-    int timeouts = 0;
-    QObject::connect(&busy, &QTimer::timeout, [&] { ++timeouts; });
-    busy.start(0);
-    constexpr int kYields = 200;
-    int timeoutsDuring = -1;
-    scheduler->addTask("beside-a-quiet-timer", [&] {
-        const int before = timeouts;
-        for (int i = 0; i < kYields; ++i)
-            scheduler->yieldToScheduler();
-        timeoutsDuring = timeouts - before;
+// Timers at 0 ms that post nothing, one started right after another fired: glib's dispatcher
+// runs timers below their priority after it fired some, and a tick that is always ready must
+// still give them their round at each yield, as a posted event does.
+TEST_F(TaskSchedulerTest, ZeroTimersThatPostNothingFireAtTheNextYield) {
+    constexpr int kTimers = 20;
+    std::vector<int> yieldsToFire;
+    scheduler->addTask("beside-quiet-timers", [&] {
+        for (int t = 0; t < kTimers; ++t) {
+            bool fired = false;
+            QTimer::singleShot(0, [&fired] { fired = true; });
+            int yields = 0;
+            while (!fired && yields < 50) {
+                scheduler->yieldToScheduler();
+                ++yields;
+            }
+            yieldsToFire.push_back(yields);
+        }
     });
     EXPECT_TRUE(allTasksDone());
-    EXPECT_GE(timeoutsDuring, kYields / 2);
+    EXPECT_EQ(yieldsToFire, std::vector<int>(kTimers, 1));
 }
 
 TEST_F(TaskSchedulerTest, TwoTasksInterleaveAtEachYield) {
