@@ -14,6 +14,7 @@
 
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0) && !defined(_WIN32)
 #include <QX11Info>
@@ -47,6 +48,10 @@ inline bool isItemExpanded(const QTreeWidget*, const QTreeWidgetItem* item) {
 inline bool convertVariant(QVariant& value, int typeId) {
     return value.convert(QMetaType(typeId));
 }
+// The key and modifiers of the `index`-th key of a sequence, as one int.
+inline int keyCombination(const QKeySequence& sequence, int index) {
+    return sequence[static_cast<uint>(index)].toCombined();
+}
 #ifndef _WIN32
 // The X display of the application's own connection, or null when it is not on X11.
 inline _XDisplay* nativeX11Display(QGuiApplication* application) {
@@ -79,6 +84,9 @@ inline bool isItemExpanded(const QTreeWidget* tree, const QTreeWidgetItem* item)
 }
 inline bool convertVariant(QVariant& value, int typeId) {
     return value.convert(typeId);
+}
+inline int keyCombination(const QKeySequence& sequence, int index) {
+    return sequence[static_cast<uint>(index)];
 }
 #ifndef _WIN32
 // The X display of the application's own connection, or null when it is not on X11. Needs

@@ -274,11 +274,7 @@ private:
         QWidget* focus = QApplication::focusWidget();
         const QKeySequence sequence = event.key();
         for (int i = 0; i < sequence.count(); ++i) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-            const int combination = sequence[i].toCombined();
-#else
-            const int combination = sequence[i];
-#endif
+            const int combination = Vel_QtCompat::keyCombination(sequence, i);
             const int key = combination & ~int(Qt::KeyboardModifierMask);
             const auto modifiers =
                 Qt::KeyboardModifiers(combination & int(Qt::KeyboardModifierMask));

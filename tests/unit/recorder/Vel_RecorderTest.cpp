@@ -280,11 +280,12 @@ TEST_F(RecorderTest, NothingIsRecordedUnlessRecordingIsOn) {
     ASSERT_TRUE(Vel_Toolkit::startRecording());
     EXPECT_TRUE(Vel_Toolkit::recordedSteps().isEmpty());
     // Events that the application sends itself are not a person's.
-    QMouseEvent synthetic(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+    const QPointF global(child("OkButton")->mapToGlobal(QPoint(1, 1)));
+    QMouseEvent synthetic(QEvent::MouseButtonPress, QPointF(1, 1), global, Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(child("OkButton"), &synthetic);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(child("OkButton"), &release);
     EXPECT_TRUE(Vel_Toolkit::recordedSteps().isEmpty());
 }
