@@ -6,6 +6,7 @@
 
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
+#include "Vel_Settle.h"
 
 #include "Rox_Application.h"
 #include "Rox_RevealButton.h"
@@ -40,8 +41,8 @@ bool runScenario(Vel_SampleMainWindow& window) {
 }
 #else
 // As many rounds as a toolkit settle gives the application.
-void yieldRounds(int count) {
-    for (int i = 0; i < count; ++i)
+void settleRounds() {
+    for (int i = 0; i < Vel_Toolkit::Detail::kSettleYields; ++i)
         TaskScheduler::instance()->yieldToScheduler();
 }
 
@@ -49,21 +50,21 @@ bool runScenario(Vel_SampleMainWindow& window) {
     window.nameEdit()->setFocus();
     for (QChar ch : QString(kText)) {
         window.nameEdit()->insert(ch);
-        yieldRounds(101);
+        settleRounds();
     }
     if (auto* apply = window.findChild<QPushButton*>("ApplyButton"))
         apply->click();
-    yieldRounds(101);
+    settleRounds();
     window.revealButton()->click();
-    yieldRounds(101);
+    settleRounds();
     window.contextMenu()->popup(window.mapToGlobal(window.rect().center()));
-    yieldRounds(101);
+    settleRounds();
     for (QAction* action : window.contextMenu()->actions()) {
         if (action->objectName() == "Copy")
             action->trigger();
     }
     window.contextMenu()->hide();
-    yieldRounds(101);
+    settleRounds();
     return window.nameEdit()->text() == kText && window.hasEvent("clicked:ApplyButton");
 }
 #endif

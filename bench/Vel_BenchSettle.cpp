@@ -21,7 +21,7 @@ namespace {
 namespace ctx = boost::context;
 
 // The yields in one settle while the slowdown option is off.
-constexpr int kYieldsPerSettle = 101;
+constexpr int kYieldsPerSettle = Vel_Toolkit::Detail::kSettleYields;
 
 void BM_Settle(benchmark::State& state) {
     for (auto _ : state)

@@ -16,11 +16,67 @@ install(TARGETS ${VEL_INSTALLED_TARGETS} EXPORT VelToolkitTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-foreach(dir platform host/mvcore host/taskscheduler host/roxcore devices toolkit automation
-    inject)
-  file(GLOB headers ${CMAKE_SOURCE_DIR}/${dir}/*.h)
-  install(FILES ${headers} DESTINATION ${VEL_INSTALL_INCLUDEDIR})
-endforeach()
+# The API headers, by name: what the installed example and an application of its own include,
+# and what those headers include in turn. Each library's internal headers are in its internal/
+# folder and are not installed; the automation server has no API (it starts by itself).
+set(VEL_API_HEADERS
+  platform/Vel_InputBackend.h
+  platform/Vel_InputRecords.h
+  platform/Vel_PlatformExport.h
+  platform/Vel_RecordingBackend.h
+  host/mvcore/Bim_Assert.h
+  host/mvcore/MvCoreExport.h
+  host/mvcore/Mv_ConnectionDict.h
+  host/mvcore/Mv_ConnectionEnvironment.h
+  host/mvcore/Mv_ConnectionToModel.h
+  host/mvcore/Mv_Interfaces.h
+  host/mvcore/Mv_ListenerBase.h
+  host/mvcore/Mv_MessageInterface.h
+  host/mvcore/Mv_Messages.h
+  host/mvcore/Mv_ModelBase.h
+  host/mvcore/Mv_NotificationDispatcher.h
+  host/mvcore/Mv_Utils.h
+  host/mvcore/Mve_SimpleValue.h
+  host/mvcore/Mvt_SimpleValue.h
+  host/taskscheduler/TaskScheduler.h
+  host/taskscheduler/TaskSchedulerExport.h
+  host/taskscheduler/TaskSchedulerTask.h
+  host/roxcore/RoxCoreExport.h
+  host/roxcore/Rox_ActionMatching.h
+  host/roxcore/Rox_Application.h
+  host/roxcore/Rox_IPointOfInterestFinder.h
+  host/roxcore/Rox_LazyTreeWidgetItem.h
+  host/roxcore/Rox_MenuBar.h
+  host/roxcore/Rox_PointOfInterest.h
+  host/roxcore/Rox_RevealButton.h
+  host/roxcore/Rox_TreeWidget.h
+  host/roxcore/Rox_TreeWidgetItem.h
+  host/roxcore/Rox_WindowOrder.h
+  devices/Vel_FailureReason.h
+  devices/Vel_KeyCodeTables.h
+  devices/Vel_KeyboardDevice.h
+  devices/Vel_MouseDevice.h
+  devices/Vel_ToolkitExport.h
+  toolkit/Vel_Accelerators.h
+  toolkit/Vel_ActivateWindow.h
+  toolkit/Vel_DataModelWait.h
+  toolkit/Vel_DragAndDrop.h
+  toolkit/Vel_HierarchyNames.h
+  toolkit/Vel_Inspector.h
+  toolkit/Vel_KeyOperations.h
+  toolkit/Vel_MenuItemState.h
+  toolkit/Vel_Menus.h
+  toolkit/Vel_NameResolution.h
+  toolkit/Vel_PointerOperations.h
+  toolkit/Vel_Recorder.h
+  toolkit/Vel_Scheduling.h
+  toolkit/Vel_ThreadMouseAction.h
+  toolkit/Vel_TreeOperations.h
+  toolkit/Vel_Waits.h
+  toolkit/Vel_WidgetAddressing.h
+  inject/Vel_TestScript.h)
+list(TRANSFORM VEL_API_HEADERS PREPEND ${CMAKE_SOURCE_DIR}/)
+install(FILES ${VEL_API_HEADERS} DESTINATION ${VEL_INSTALL_INCLUDEDIR})
 
 install(EXPORT VelToolkitTargets NAMESPACE ${VEL_PACKAGE_NAME}::
   FILE ${VEL_PACKAGE_NAME}Targets.cmake DESTINATION ${VEL_PACKAGE_DIR})

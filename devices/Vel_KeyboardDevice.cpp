@@ -41,13 +41,8 @@ Vel_KeyboardDevice& Vel_KeyboardDevice::keyboard() {
 }
 
 bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned long flags) {
-    Vel_Platform::INPUT record{};
-    record.type = Vel_Platform::VEL_INPUT_KEYBOARD;
-    record.ki.wVk = virtualKey;
-    record.ki.wScan = 0;
-    record.ki.dwFlags = static_cast<std::uint32_t>(flags);
-    record.ki.time = 0;
-    record.ki.dwExtraInfo = 0;
+    const Vel_Platform::INPUT record =
+        Vel_Platform::keyboardRecord(virtualKey, static_cast<std::uint32_t>(flags));
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) == 1)
         return true;
     Vel_Toolkit::Detail::fail(
@@ -60,12 +55,7 @@ bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned l
 }
 
 bool Vel_KeyboardDevice::sendUnicodeInput(unsigned short codeUnit, bool keyUp) {
-    Vel_Platform::INPUT record{};
-    record.type = Vel_Platform::VEL_INPUT_KEYBOARD;
-    record.ki.wVk = 0;
-    record.ki.wScan = codeUnit;
-    record.ki.dwFlags = Vel_Platform::VEL_KEYEVENTF_UNICODE |
-                        (keyUp ? std::uint32_t{Vel_Platform::VEL_KEYEVENTF_KEYUP} : 0u);
+    const Vel_Platform::INPUT record = Vel_Platform::unicodeRecord(codeUnit, keyUp);
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) != 0)
         return true;
     return Vel_Toolkit::Detail::fail(

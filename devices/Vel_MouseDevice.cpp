@@ -30,7 +30,9 @@ constexpr int kMoveSendFailedLine = 249;
 constexpr unsigned kAbsoluteMoveFlags = Vel_Platform::VEL_MOUSEEVENTF_MOVE |
                                         Vel_Platform::VEL_MOUSEEVENTF_VIRTUALDESK |
                                         Vel_Platform::VEL_MOUSEEVENTF_ABSOLUTE;
-constexpr int kWalkStep = 10;
+constexpr int kWalkStep = Vel_MouseDevice::kWalkStep;
+// Absolute coordinates span 0..65535 across the screen on each axis.
+constexpr double kAbsoluteSpan = 65536.0;
 
 // 0 when the button is not one of the three.
 unsigned pressFlag(Vel_MouseDevice::MouseButton button) {
@@ -69,9 +71,9 @@ std::int32_t truncateToInt32(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-// One axis: 65536 / size per pixel plus half a pixel. An unknown size (0) gives 0.
+// One axis: kAbsoluteSpan / size per pixel plus half a pixel. An unknown size (0) gives 0.
 std::int32_t normalizeAxis(int pixel, int screenSize) {
-    const double scale = screenSize > 0 ? 65536.0 / screenSize : 0.0;
+    const double scale = screenSize > 0 ? kAbsoluteSpan / screenSize : 0.0;
     return truncateToInt32(pixel * scale + scale * 0.5);
 }
 
@@ -138,14 +140,7 @@ Vel_MouseDevice& Vel_MouseDevice::mouse() {
 }
 
 bool Vel_MouseDevice::sendMouseInput(int dx, int dy, unsigned flags) {
-    Vel_Platform::INPUT record{};
-    record.type = Vel_Platform::VEL_INPUT_MOUSE;
-    record.mi.dx = dx;
-    record.mi.dy = dy;
-    record.mi.mouseData = 0;
-    record.mi.dwFlags = flags;
-    record.mi.time = 0;
-    record.mi.dwExtraInfo = 0;
+    const Vel_Platform::INPUT record = Vel_Platform::mouseRecord(dx, dy, flags);
     return Vel_Platform::SendInput(1, &record, sizeof(record)) != 0;
 }
 

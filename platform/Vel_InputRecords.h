@@ -152,6 +152,33 @@ static_assert(VEL_MOUSEEVENTF_MOVE == MOUSEEVENTF_MOVE &&
 static_assert(VEL_SM_CXSCREEN == SM_CXSCREEN && VEL_SM_CYSCREEN == SM_CYSCREEN, "metrics");
 #endif
 
+// The records the devices send, every other field zero (no scan code, no time stamp, no extra
+// information): a virtual key with its flags, one UTF-16 code unit, a mouse record.
+inline INPUT keyboardRecord(std::uint16_t virtualKey, std::uint32_t flags) {
+    INPUT record{};
+    record.type = VEL_INPUT_KEYBOARD;
+    record.ki.wVk = virtualKey;
+    record.ki.dwFlags = flags;
+    return record;
+}
+
+inline INPUT unicodeRecord(std::uint16_t codeUnit, bool keyUp) {
+    INPUT record{};
+    record.type = VEL_INPUT_KEYBOARD;
+    record.ki.wScan = codeUnit;
+    record.ki.dwFlags = VEL_KEYEVENTF_UNICODE | (keyUp ? std::uint32_t{VEL_KEYEVENTF_KEYUP} : 0u);
+    return record;
+}
+
+inline INPUT mouseRecord(std::int32_t dx, std::int32_t dy, std::uint32_t flags) {
+    INPUT record{};
+    record.type = VEL_INPUT_MOUSE;
+    record.mi.dx = dx;
+    record.mi.dy = dy;
+    record.mi.dwFlags = flags;
+    return record;
+}
+
 // Injects `count` records in order; returns how many were accepted (stops at the first refusal).
 VEL_PLATFORM_EXPORT unsigned SendInput(unsigned count, const INPUT* records, int recordSize);
 

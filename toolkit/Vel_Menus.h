@@ -32,10 +32,11 @@ namespace Detail {
 
 // Internal to the menu functions; exported so that tests can drive them on their own.
 
-// Presses and releases Escape three times (each settles), yields and processes events, and
-// repeats while a popup is still active, at most 100000 passes. Then, while a menu bar holds the
-// keyboard focus (the keyboard navigation that Escape out of a top-level menu leaves behind),
-// one more Escape, a yield and a round of events, at most 100 passes.
+// Presses and releases Escape kEscapesPerPass times (each settles), yields and processes events, and
+// repeats while a popup is still active, at most kClosingPasses passes (Vel_Menus.cpp). Then,
+// while a menu bar holds the keyboard focus (the keyboard navigation that Escape out of a
+// top-level menu leaves behind), one more Escape, a yield and a round of events, at most
+// kMenuBarEscapePasses passes.
 VEL_EXPORT void closePopups();
 
 // The items of a menu path, split on "." keeping empty parts; none for an empty path.

@@ -12,6 +12,12 @@
 
 namespace {
 
+// Yields after each step of the slow walk to a target (slowdown option on).
+constexpr int kSlowWalkStepYields = 2000;
+// At most this many yields for the cursor to arrive: on a point of interest, on a screen point.
+constexpr int kPointerWaitPasses = 10000;
+constexpr int kScreenPointWaitPasses = 2000;
+
 Vel_MouseDevice& device() {
     return Vel_MouseDevice::mouse();
 }
@@ -26,7 +32,7 @@ Rox_PointOfInterest findByName(const QString& name) {
 void walkSlowlyTo(const QPoint& target) {
     device().walk(
         Vel_Toolkit::Detail::cursorPositionOnGuiThread(), target,
-        [] { Vel_Toolkit::yieldToTaskScheduler(2000); }, false);
+        [] { Vel_Toolkit::yieldToTaskScheduler(kSlowWalkStepYields); }, false);
 }
 
 bool moveTo(const QPoint& target, int maxWaitPasses, bool rereadEachPass) {
@@ -90,12 +96,12 @@ namespace Vel_Toolkit {
 bool mouseMove(Rox_PointOfInterest poi) {
     if (!poi.getWidget())
         return failNoWidget("mouseMove");
-    return Detail::reportResult(moveTo(poi.getScreenCoordinates(), 10000, false), "mouseMove",
+    return Detail::reportResult(moveTo(poi.getScreenCoordinates(), kPointerWaitPasses, false), "mouseMove",
                                 poiName(poi), QStringLiteral("the move was refused"));
 }
 
 bool AMouseMove(QPoint point) {
-    return Detail::reportResult(moveTo(point, 2000, true), "AMouseMove",
+    return Detail::reportResult(moveTo(point, kScreenPointWaitPasses, true), "AMouseMove",
                                 QString::number(point.x()) + "," + QString::number(point.y()),
                                 QStringLiteral("the move was refused"));
 }

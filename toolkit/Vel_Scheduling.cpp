@@ -61,14 +61,14 @@ void yieldOnce() {
     TaskScheduler::instance()->yieldToScheduler();
 }
 
-// Yields until `shortCount` passes are done while the flag is off, else `longCount` passes.
+// Yields kSettleYields times while the flag is off, else `longCount` times.
 void yieldLoop(int longCount, bool rereadEachPass) {
     bool slow = Vel_Toolkit::isSlowdownFlagOn();
     for (int counter = 0;;) {
         yieldOnce();
         if (rereadEachPass)
             slow = Vel_Toolkit::isSlowdownFlagOn();
-        if (!slow && counter >= 100)
+        if (!slow && counter >= Vel_Toolkit::Detail::kSettleYields - 1)
             return;
         if (++counter == longCount)
             return;
@@ -112,15 +112,15 @@ void resumeTestingTask() {
 namespace Detail {
 
 void settle() {
-    yieldLoop(2000, false);
+    yieldLoop(kSlowSettleYields, false);
 }
 
 void longSettle() {
-    yieldLoop(50000, false);
+    yieldLoop(kSlowLongSettleYields, false);
 }
 
 void settleRereadingFlag() {
-    yieldLoop(2000, true);
+    yieldLoop(kSlowSettleYields, true);
 }
 
 void pointerWait(const QPoint& target, int maxPasses, bool rereadEachPass) {

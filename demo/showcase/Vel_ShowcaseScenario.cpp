@@ -43,6 +43,11 @@ std::function<bool(QString&)> logged(Vel_SampleMainWindow& window, const QString
     };
 }
 
+// A step's effect may reach the application some rounds after the call's settle on a loaded
+// machine (events come back through the X server): its check is repeated until it holds, or
+// this long after the step began.
+constexpr qint64 kCheckBoundMs = 5000;
+
 const char* const kSentence = "Vel Toolkit types this: über €uro 中文!";
 
 } // namespace
@@ -206,7 +211,8 @@ void Vel_ShowcaseScenario::addDirtyIndicatorSteps() {
              const bool enabled = indicator && indicator->isEnabled();
              observed = enabled ? "indicator enabled after ShotList.Dirty turned true"
                                 : "indicator not enabled";
-             h.shotListDirty().setValue(false);
+             if (enabled) // else checked again: the value stays until the indicator shows it
+                 h.shotListDirty().setValue(false);
              return enabled;
          }});
 }
@@ -224,6 +230,10 @@ int Vel_ShowcaseScenario::run(Vel_ShowcaseReport& report, int breakStep) const {
         result.result = step.act();
         lastResult_ = result.result;
         result.passed = step.check(result.checked);
+        while (!result.passed && clock.elapsed() < kCheckBoundMs) {
+            Vel_Toolkit::yieldToTaskScheduler(1);
+            result.passed = step.check(result.checked);
+        }
         result.milliseconds = clock.elapsed();
         if (result.number == breakStep) {
             result.passed = false;

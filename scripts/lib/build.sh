@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Configures and builds the project into $VEL_BUILD_DIR (default: build/ in the checkout).
 
 vel_root() { cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd; }

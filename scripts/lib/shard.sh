@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Which slice of the test list this run takes: I of N, 1 <= I <= N.
 # vel_parse_shard "I/N" sets VEL_SHARD_INDEX and VEL_SHARD_COUNT (returns 1 on a bad value);
 # vel_shard_from_environment prints I/N from VEL_SHARD, or from a Kubernetes Indexed Job's
@@ -9,7 +10,9 @@ vel_parse_shard() {
     echo "shard: '$1' is not I/N with 1 <= I <= N" >&2
     return 1
   fi
+  # shellcheck disable=SC2034 # read by the script that sources this file
   VEL_SHARD_INDEX=${BASH_REMATCH[1]}
+  # shellcheck disable=SC2034
   VEL_SHARD_COUNT=${BASH_REMATCH[2]}
 }
 

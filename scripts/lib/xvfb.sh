@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Private Xvfb for tests and the demo: a free display from -displayfd, stopped by its process id.
 # Usage: source this file; vel_start_xvfb; ...; vel_stop_xvfb
 # Any number of them may run at once: each finds its own free display number.

@@ -12,16 +12,22 @@ def logged(app, event, count=1):
     return wait_until(lambda: event_log(app).count(event) >= count)
 
 
+def shows_text(app, name, text):
+    """Waits (bounded) until the widget shows `text`: typed keys come back through the X server,
+    later than the call's settle on a busy machine."""
+    return wait_until(lambda: app.widgetProperty(name, "text") == text)
+
+
 def test_keyboard(vel):
     assert vel.mouseLeftClick("MainWindow.NameEdit") is True
     assert vel.keyType("Typed über €uro", False) is True
-    assert vel.widgetProperty("MainWindow.NameEdit", "text") == "Typed über €uro"
+    assert shows_text(vel, "MainWindow.NameEdit", "Typed über €uro")
     assert vel.keyDelete(1) is True
     assert vel.keyPressAndRelease("Key_Home", False) is True
     assert vel.keyDelete(6) is True
-    assert vel.widgetProperty("MainWindow.NameEdit", "text") == "über €uro"
+    assert shows_text(vel, "MainWindow.NameEdit", "über €uro")
     assert vel.typeWithModifiers("x", ["Shift"], False) is True
-    assert vel.widgetProperty("MainWindow.NameEdit", "text") == "Xüber €uro"
+    assert shows_text(vel, "MainWindow.NameEdit", "Xüber €uro")
     assert vel.keyAccel("Ctrl+s") is True
     assert logged(vel, "triggered:Save")
     # A key by its value, as Qt numbers it (Qt::Key_Return).
@@ -88,8 +94,7 @@ def test_drag_and_drop(vel):
 def test_trees(vel):
     assert vel.openTreeNode("MainWindow.ShotTree", "Shots") is True
     assert vel.openEachNodeInTreeHierarchy("MainWindow.ShotTree", "Shots.Seq 1.Shot 010") is True
-    log = event_log(vel)
-    assert "expanded:Seq 1" in log and "expanded:Shot 010" in log
+    assert wait_until(lambda: {"expanded:Seq 1", "expanded:Shot 010"} <= set(event_log(vel)))
 
 
 def test_addressing_and_scheduling(vel):

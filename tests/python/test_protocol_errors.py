@@ -3,6 +3,7 @@
 import pytest
 
 import vel as vel_module
+from conftest import wait_until
 
 CASES = [
     # (bytes sent, expected code)
@@ -57,7 +58,10 @@ def test_notifications_run_without_a_reply(raw, vel):
                     b'{"jsonrpc": "2.0", "method": "noSuchMethod"}\n')
     connection.request("widgetProperty", ["MainWindow.NameEdit", "text"], "after")
     reply = connection.reply()
-    assert reply == {"jsonrpc": "2.0", "result": "quiet", "id": "after"}
+    # No reply came for the notifications: the first is the request's.
+    assert reply["id"] == "after" and "error" not in reply, reply
+    # The keys come back through the X server, possibly after that reply on a busy machine.
+    assert wait_until(lambda: vel.widgetProperty("MainWindow.NameEdit", "text") == "quiet")
 
 
 def test_ids_of_every_kind_are_echoed(raw):

@@ -28,8 +28,30 @@ test -f "$libdir/libVelAutomation$qt_suffix.so"
 test -f "$libdir/python/pyproject.toml"
 PYTHONPATH="$libdir/python" /usr/bin/python3 -c \
   'import vel, vel.pytest_plugin; assert vel.Client.mouseLeftClick.__doc__'
-# An application of the other Qt major finds this package refused, rather than loading two Qts.
+# Every installed header compiles on its own from the package: it includes only what is
+# installed beside it.
+include_dir=$(find "$scratch/prefix/include" -mindepth 1 -maxdepth 1 -type d -print -quit)
+mkdir -p "$scratch/headers"
+sources=""
+for header in "$include_dir"/*.h; do
+  name=$(basename "$header" .h)
+  printf '#include <%s.h>\n' "$name" >"$scratch/headers/$name.cpp"
+  sources="$sources $name.cpp"
+done
 package=VelToolkit$qt_suffix
+cat >"$scratch/headers/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.25)
+project(VelInstalledHeaders LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 17)
+find_package(Qt$qt_major REQUIRED COMPONENTS Widgets)
+find_package($package REQUIRED)
+add_library(headers OBJECT$sources)
+target_link_libraries(headers PRIVATE $package::VelToolkit Qt::Widgets)
+EOF
+cmake -S "$scratch/headers" -B "$scratch/headers-build" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
+cmake --build "$scratch/headers-build" >/dev/null
+# An application of the other Qt major finds this package refused, rather than loading two Qts.
 other_qt=$((qt_major == 5 ? 6 : 5))
 mkdir -p "$scratch/other"
 cat >"$scratch/other/CMakeLists.txt" <<EOF

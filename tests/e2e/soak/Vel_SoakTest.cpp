@@ -246,10 +246,16 @@ TEST_P(SoakMenus, EachSelectionOfThePartTriggersItsActionOnce) {
         1200000);
     EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
     QStringList triggered;
-    for (const QString& event : window.events()) {
-        if (event.startsWith("triggered:"))
-            triggered << event;
-    }
+    const auto readTriggered = [&] {
+        triggered.clear();
+        for (const QString& event : window.events()) {
+            if (event.startsWith("triggered:"))
+                triggered << event;
+        }
+        return triggered.size() >= kPerPart;
+    };
+    // The last release may still be on its way on a busy machine.
+    vel_waitUntil(readTriggered);
     EXPECT_EQ(triggered.size(), kPerPart) << "nothing lost, nothing doubled";
     EXPECT_EQ(triggered, expected);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

@@ -180,7 +180,9 @@ TEST_F(ThreadMouseActions, EachTypeRunsItsActionOnTheWorker) {
 TEST_F(ThreadMouseActions, TheWorkerLooksNamesUpOnTheGuiThread) {
     for (Type type : {Action::LeftClickOnName, Action::DragAndDropNames}) {
         session.clear();
-        const Vel_StampedRecorder plain(session, false);
+        // The cursor follows the moves, else each pointer wait runs all its passes, each a
+        // call to the GUI thread: a minute under load.
+        const Vel_StampedRecorder follows(session, true);
         Action action(type, "Win.Button", "Win.Target");
         action.start();
         // The GUI thread serves nothing for a while: the worker waits for its look-up.

@@ -8,11 +8,17 @@
 namespace Vel_Toolkit {
 namespace Detail {
 
+// Yields of a settle while the slowdown option is off.
+constexpr int kSettleYields = 101;
+// Yields of a settle while it is on, and of a long settle (the one after a click).
+constexpr int kSlowSettleYields = 2000;
+constexpr int kSlowLongSettleYields = 50000;
+
 // Exported so that host code and tests can call the exact variants the actions use.
 
-// 101 yields; 2000 while the slowdown option is on (read once).
+// kSettleYields yields; kSlowSettleYields while the slowdown option is on (read once).
 VEL_EXPORT void settle();
-// 101 yields; 50000 while the slowdown option is on (read once).
+// kSettleYields yields; kSlowLongSettleYields while the slowdown option is on (read once).
 VEL_EXPORT void longSettle();
 // Like settle(), but the option is read again after every yield.
 VEL_EXPORT void settleRereadingFlag();
