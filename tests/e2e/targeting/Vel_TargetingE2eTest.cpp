@@ -108,9 +108,7 @@ protected:
         QCursor::setPos(1500, 900);
         vel_waitUntil([] { return QCursor::pos() == QPoint(1500, 900); });
     }
-    void inAutomationTask(const std::function<void()>& body) {
-        vel_inAutomationTask(host, body);
-    }
+    void inAutomationTask(const std::function<void()>& body) { vel_inAutomationTask(host, body); }
     QPoint centreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
     static QRect globalRectOf(QWidget* widget) {
         return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
