@@ -8,11 +8,11 @@
 namespace {
 
 // Qt reads at most this much ahead of us, so a client that floods waits in the kernel.
-const qint64 kReadChunkBytes = 64 * 1024;
+const qint64 kReadChunkBytes = qint64{64} * 1024;
 // A client with this many requests waiting is not read until some are answered.
 const int kMaxPendingRequests = 256;
 // A client that does not read its replies is not read either once this much waits unsent.
-const qint64 kMaxUnsentBytes = 64 * 1024 * 1024;
+const qint64 kMaxUnsentBytes = qint64{64} * 1024 * 1024;
 
 } // namespace
 

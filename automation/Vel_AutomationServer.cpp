@@ -121,7 +121,7 @@ bool Vel_AutomationServer::start(const QString& path) {
 }
 
 QString Vel_AutomationServer::resolveTaskName() {
-    const QString published = publishedTaskName();
+    QString published = publishedTaskName();
     if (!published.isEmpty())
         return published;
     // Published where the host publishes nothing, so that the toolkit's resumes and data-model

@@ -77,7 +77,7 @@ bool readKey(const QJsonValue& value, Qt::Key& out) {
 bool readModifiers(const QJsonValue& value, Qt::KeyboardModifiers& out) {
     Qt::KeyboardModifiers modifiers;
     if (value.isArray()) {
-        for (const QJsonValue& item : value.toArray()) {
+        for (const QJsonValue item : value.toArray()) {
             if (!item.isString() || !readModifierName(item.toString(), modifiers))
                 return false;
         }
@@ -128,7 +128,7 @@ bool readItemStates(const QJsonValue& value, Vel_Toolkit::MenuItemAndStateList& 
     if (!value.isArray())
         return false;
     Vel_Toolkit::MenuItemAndStateList items;
-    for (const QJsonValue& entry : value.toArray()) {
+    for (const QJsonValue entry : value.toArray()) {
         const QJsonArray pair = entry.toArray();
         if (!entry.isArray() || pair.size() != 2 || !pair.at(0).isString() || !pair.at(1).isBool())
             return false;

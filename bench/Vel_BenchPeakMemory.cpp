@@ -17,6 +17,7 @@ namespace {
 // Peak resident kB of the command; -1 when it could not run or did not succeed.
 long peakOf(std::vector<std::string> command) {
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (std::string& argument : command)
         arguments.push_back(argument.data());
     arguments.push_back(nullptr);

@@ -9,12 +9,14 @@
 #include "Vel_Settle.h"
 
 #include "Rox_Application.h"
+#include "TaskScheduler.h"
 
 #include <QEvent>
 
 #include <boost/context/fiber.hpp>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -153,10 +155,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vel_bench_settle: the automation task did not finish\n");
         return 1;
     }
-    vel_printTimeRow("settle (101 yields), idle sample app", collector.nanoseconds("BM_Settle"),
+    // scripts/bench runs this program twice: on Qt's glib dispatcher (the scheduler's glib tick)
+    // and with QT_NO_GLIB set (Qt's own dispatcher, the posted-event tick).
+    const bool glib = TaskScheduler::instance()->ticksThroughGlib();
+    const std::string tick = glib ? "glib tick" : "posted-event tick";
+    vel_printTimeRow(("settle (101 yields), idle sample app, " + tick).c_str(),
+                     collector.nanoseconds("BM_Settle"),
                      collector.nanoseconds("BM_BareSwitchesAndProcessEvents"), 1.5);
-    vel_printTimeRow("settle vs posted-event tick floor", collector.nanoseconds("BM_Settle"),
-                     collector.nanoseconds("BM_BarePostedTicks"), 0);
+    vel_printTimeRow(("settle vs posted-event tick floor, " + tick).c_str(),
+                     collector.nanoseconds("BM_Settle"), collector.nanoseconds("BM_BarePostedTicks"),
+                     0);
     std::fprintf(stderr, "bare switches alone: %s per 101 round trips\n",
                  vel_formatNanoseconds(collector.nanoseconds("BM_BareSwitches")).c_str());
     return 0;

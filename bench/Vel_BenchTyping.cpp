@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kTextLength = 2000;
 constexpr int kRepetitions = 3;
+constexpr double kMostTimeAgainstXdotool = 2.0;
 // Typing is over when nothing arrived for this long (or the whole text is there).
 constexpr qint64 kQuietNs = 1500LL * 1000 * 1000;
 constexpr qint64 kTimeoutNs = 120LL * 1000 * 1000 * 1000;
@@ -210,7 +211,9 @@ void printRows() {
     speed.ours = rate(oursSeconds);
     speed.peer = rate(peerSeconds);
     speed.ratio = oursSeconds > 0 && peerSeconds > 0 ? oursSeconds / peerSeconds : 0;
-    speed.target = "none (both rates reported)";
+    // At least half of xdotool's rate, though xdotool does not wait for the application at all.
+    speed.target = "time <= 2x (rate >= half)";
+    speed.maxRatio = kMostTimeAgainstXdotool;
     vel_printRow(speed);
 
     Vel_BenchRow errors;

@@ -152,7 +152,7 @@ QString describeValue(const QVariant& value) {
         return QStringLiteral("no value");
     if (value.userType() == QMetaType::QString)
         return quoted(value.toString());
-    const QString text = value.toString();
+    QString text = value.toString();
     if (text.isEmpty() && !value.canConvert<QString>())
         return QStringLiteral("a value of type ") + QString::fromLatin1(value.typeName());
     return text;

@@ -3,8 +3,8 @@
 
 #include "Vel_FailureReason.h"
 #include "Vel_InputRecords.h"
-#include "Vel_ScreenPixels.h"
 #include "Vel_PendingEvents.h"
+#include "Vel_ScreenPixels.h"
 
 #include <Bim_Assert.h>
 

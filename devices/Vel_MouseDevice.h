@@ -21,8 +21,8 @@ public:
     bool move(const QPoint& point);
     // The longest step of a walk, in pixels per axis.
     static constexpr int kWalkStep = 10;
-    // Moves from `from` to `to` in steps of at most kWalkStep pixels per axis, never sending `from`.
-    // After each step: pending events are processed when `processEvents` is set, then
+    // Moves from `from` to `to` in steps of at most kWalkStep pixels per axis, never sending
+    // `from`. After each step: pending events are processed when `processEvents` is set, then
     // `stepCallback` (may be empty) runs once. Stops with false at the first refused step.
     bool walk(const QPoint& from, const QPoint& to, boost::function<void()> stepCallback,
               bool processEvents);

@@ -105,11 +105,10 @@ std::unique_ptr<Mve_SimpleValue<QString>>& ourTaskName() {
 
 // The application's name for the automation task, or ours, published.
 QString automationTaskName() {
-    const QString published = publishedTaskName();
+    QString published = publishedTaskName();
     if (!published.isEmpty())
         return published;
-    const QString name =
-        qEnvironmentVariable(kTaskNameVariable, QString::fromLatin1(kDefaultTaskName));
+    QString name = qEnvironmentVariable(kTaskNameVariable, QString::fromLatin1(kDefaultTaskName));
     auto model = std::make_unique<Mve_SimpleValue<QString>>(name, false);
     model->SetConnectionName(QString::fromLatin1(kTaskNameConnection));
     model->Publish(Mv_ConnectionDict::Singleton());

@@ -526,7 +526,7 @@ QString nearestName(Namer& namer, QWidget* widget, QString& reason) {
     QString firstReason;
     for (QWidget* w = widget; w; w = w->parentWidget()) {
         QString why;
-        const QString name = namer.nameOf(w, why);
+        QString name = namer.nameOf(w, why);
         if (!name.isNull()) {
             reason.clear();
             return name;

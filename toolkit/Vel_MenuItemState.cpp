@@ -144,7 +144,7 @@ QString queryItemState(const QString& menuBar, const QString& path, bool (QActio
     Vel_Toolkit::menuBarSelect(menuBar, parents.join(kSeparator));
     Vel_Devices::processPendingEvents();
     QAction* action = menuBarAction(menuBar, path);
-    const QString result = action ? stateText((action->*flag)()) : QString::fromLatin1(errorText);
+    QString result = action ? stateText((action->*flag)()) : QString::fromLatin1(errorText);
     Vel_Toolkit::Detail::closePopups();
     if (action)
         Vel_Toolkit::Detail::clearFailureReason();

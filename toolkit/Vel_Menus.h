@@ -32,8 +32,8 @@ namespace Detail {
 
 // Internal to the menu functions; exported so that tests can drive them on their own.
 
-// Presses and releases Escape kEscapesPerPass times (each settles), yields and processes events, and
-// repeats while a popup is still active, at most kClosingPasses passes (Vel_Menus.cpp). Then,
+// Presses and releases Escape kEscapesPerPass times (each settles), yields and processes events,
+// and repeats while a popup is still active, at most kClosingPasses passes (Vel_Menus.cpp). Then,
 // while a menu bar holds the keyboard focus (the keyboard navigation that Escape out of a
 // top-level menu leaves behind), one more Escape, a yield and a round of events, at most
 // kMenuBarEscapePasses passes.

@@ -96,8 +96,8 @@ namespace Vel_Toolkit {
 bool mouseMove(Rox_PointOfInterest poi) {
     if (!poi.getWidget())
         return failNoWidget("mouseMove");
-    return Detail::reportResult(moveTo(poi.getScreenCoordinates(), kPointerWaitPasses, false), "mouseMove",
-                                poiName(poi), QStringLiteral("the move was refused"));
+    return Detail::reportResult(moveTo(poi.getScreenCoordinates(), kPointerWaitPasses, false),
+                                "mouseMove", poiName(poi), QStringLiteral("the move was refused"));
 }
 
 bool AMouseMove(QPoint point) {

@@ -144,7 +144,7 @@ QString actionNode(const QAction* action) {
         return QString();
     if (!action->objectName().isEmpty() && !action->objectName().contains(kTreeSeparator))
         return action->objectName();
-    const QString text = Rox_ActionMatching::textWithoutEllipsis(
+    QString text = Rox_ActionMatching::textWithoutEllipsis(
         Rox_ActionMatching::textWithoutMnemonic(action->text()));
     if (!text.isEmpty() && !text.contains(kTreeSeparator))
         return text;

@@ -19,7 +19,7 @@ Rox_PointOfInterest ask(const QString& name, QWidget* start) {
 // The node that begins at `from` ("" past the end); an expander node takes the rest, dots and
 // all.
 QString nodeAt(const QString& name, int from) {
-    const QString rest = name.mid(from);
+    QString rest = name.mid(from);
     if (rest.startsWith(kExpanderPrefix))
         return rest;
     const int dot = rest.indexOf(QLatin1Char('.'));

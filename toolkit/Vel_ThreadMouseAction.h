@@ -36,7 +36,7 @@ public:
     ThreadMouseAction(const TypeMouseAction& type, const QPoint& point,
                       const QPoint& destinationPoint);
     // Waits for a running action to end (serving its look-ups meanwhile when on the GUI thread).
-    virtual ~ThreadMouseAction();
+    ~ThreadMouseAction() override;
 
     TypeMouseAction getMouseActionType() const;
     void setMouseActionType(const TypeMouseAction& type);

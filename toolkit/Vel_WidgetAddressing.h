@@ -19,7 +19,7 @@ public:
                      const QPoint& viewLocalCoords, bool targetIsChildView);
     Vel_WidgetObject(const Vel_WidgetObject& other);
     Vel_WidgetObject& operator=(const Vel_WidgetObject& other);
-    virtual ~Vel_WidgetObject();
+    ~Vel_WidgetObject() override;
 
     QPoint getViewLocalCoords() const;
     bool isTargetAChildView() const;

@@ -1,7 +1,10 @@
-// Cooperative tasks on Boost.Context fibers, stepped by a low-priority event posted to the GUI
-// thread: each tick resumes every ready task once, up to its next yield.
+// Cooperative tasks on Boost.Context fibers, stepped by ticks of the GUI thread's event loop:
+// each tick resumes every ready task once, up to its next yield. Where Qt's event dispatcher is
+// glib's, the tick is a source of glib's main context that is ready while a tick is wanted, which
+// costs no wake-up per tick; elsewhere it is a low-priority posted event.
 #include "TaskScheduler.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -34,6 +37,9 @@
 #define TASKSCHEDULER_TSAN 1
 #endif
 #endif
+#if defined(TASKSCHEDULER_GLIB)
+#include <glib.h>
+#endif
 #if defined(TASKSCHEDULER_ASAN)
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -47,12 +53,22 @@ namespace {
 
 // Nested event loops (dialogs, menus, drags) run on the task's stack, with painting beneath them.
 // The stack is mapped, not committed, so only the pages a task touches cost memory.
-constexpr std::size_t kStackSize = 4 * 1024 * 1024;
+constexpr std::size_t kStackSize = std::size_t{4} * 1024 * 1024;
 
 // How long a finished task's memory outlives it, for a worker that found it just before.
 constexpr std::chrono::seconds kRetiredGrace{2};
 
 const char* const kUnknownException = "unknown exception";
+
+#if defined(TASKSCHEDULER_GLIB)
+// The tick's priority in glib's main context: Qt's own, that of its posted-event, timer, socket
+// and window-system sources. Glib dispatches the ready sources of one priority in the order they
+// were attached, and Qt attached its sources before this one, so within an iteration the events
+// a task posted before yielding are handled before the tick that resumes it. A lower priority
+// would starve: a busy application (a 0 ms timer that repaints, a chain of posted events) keeps
+// a source of Qt's priority ready in every iteration.
+constexpr int kGlibTickPriority = G_PRIORITY_DEFAULT;
+#endif
 
 struct StackBounds {
     const void* bottom = nullptr;
@@ -176,6 +192,8 @@ class TaskScheduler::Private {
 public:
     Private();
 
+    enum TickKind { Undecided = 0, PostedEventTick, GlibTick };
+    TickKind decideTick();
     void arm();
     void tick();
     bool yieldInTask(TaskSchedulerTask* task);
@@ -190,6 +208,9 @@ public:
     std::atomic<bool> hasYieldHook{false};
     std::atomic<quint64> yieldCount{0};
     std::atomic<bool> tickPosted{false};
+    std::atomic<bool> tickWanted{false}; // the glib tick's level
+    std::atomic<quint64> tickCount{0};
+    std::atomic<int> tickKind{0}; // a TickKind, decided once an event dispatcher exists
 
     // GUI thread only.
     TaskSchedulerTask* current = nullptr;
@@ -213,6 +234,18 @@ private:
         TaskSchedulerTask* task;
         std::chrono::steady_clock::time_point since;
     };
+
+#if defined(TASKSCHEDULER_GLIB)
+    struct TickSource {
+        GSource source;
+        Private* owner;
+    };
+    static gboolean tickSourcePrepare(GSource* source, gint* timeout);
+    static gboolean tickSourceCheck(GSource* source);
+    static gboolean tickSourceDispatch(GSource* source, GSourceFunc, gpointer);
+    GMainContext* glibContext_ = nullptr;
+#endif
+    std::mutex tickKindMutex_;
 
     static bool isResumable(const TaskSchedulerTask* task);
     static int loopLevel();
@@ -269,7 +302,68 @@ TaskScheduler::Private::Private() : ticker_(std::make_unique<Ticker>(this)) {
         ticker_->moveToThread(app->thread());
 }
 
+TaskScheduler::Private::TickKind TaskScheduler::Private::decideTick() {
+    const int known = tickKind.load();
+    if (known != Undecided)
+        return static_cast<TickKind>(known);
+    std::lock_guard<std::mutex> lock(tickKindMutex_);
+    if (tickKind.load() != Undecided)
+        return static_cast<TickKind>(tickKind.load());
+    const QCoreApplication* app = QCoreApplication::instance();
+    QAbstractEventDispatcher* dispatcher =
+        app ? QAbstractEventDispatcher::instance(app->thread()) : nullptr;
+    if (!dispatcher)
+        return PostedEventTick; // for now: posted events wait for the loop that comes
+    TickKind kind = PostedEventTick;
+#if defined(TASKSCHEDULER_GLIB)
+    // Qt runs the application thread's loop on glib's default context.
+    if (dispatcher->inherits("QEventDispatcherGlib")) {
+        static GSourceFuncs funcs = {tickSourcePrepare, tickSourceCheck, tickSourceDispatch,
+                                     nullptr, nullptr, nullptr};
+        GSource* source = g_source_new(&funcs, sizeof(TickSource));
+        reinterpret_cast<TickSource*>(source)->owner = this;
+        g_source_set_priority(source, kGlibTickPriority);
+        // Ticks go on in nested loops, which run inside a tick's dispatch.
+        g_source_set_can_recurse(source, TRUE);
+        g_source_set_name(source, "TaskScheduler tick");
+        glibContext_ = g_main_context_default();
+        g_source_attach(source, glibContext_);
+        g_source_unref(source); // the context holds it for the life of the process
+        kind = GlibTick;
+    }
+#endif
+    tickKind.store(kind);
+    return kind;
+}
+
+#if defined(TASKSCHEDULER_GLIB)
+gboolean TaskScheduler::Private::tickSourcePrepare(GSource* source, gint* timeout) {
+    // While no tick is wanted the poll may wait for ever: whoever wants one next wakes the
+    // context, or is the GUI thread itself, which asks again before the next poll.
+    *timeout = -1;
+    return reinterpret_cast<TickSource*>(source)->owner->tickWanted.load();
+}
+
+gboolean TaskScheduler::Private::tickSourceCheck(GSource* source) {
+    return reinterpret_cast<TickSource*>(source)->owner->tickWanted.load();
+}
+
+gboolean TaskScheduler::Private::tickSourceDispatch(GSource* source, GSourceFunc, gpointer) {
+    reinterpret_cast<TickSource*>(source)->owner->tick();
+    return G_SOURCE_CONTINUE;
+}
+#endif
+
 void TaskScheduler::Private::arm() {
+    if (decideTick() == GlibTick) {
+#if defined(TASKSCHEDULER_GLIB)
+        // On the GUI thread the loop is not waiting: its next iteration asks the source. Any
+        // other thread must wake it.
+        if (!tickWanted.exchange(true) && !onGuiThread())
+            g_main_context_wakeup(glibContext_);
+#endif
+        return;
+    }
     // Low priority: the events a task posted before yielding are handled before it resumes.
     if (!tickPosted.exchange(true))
         QCoreApplication::postEvent(ticker_.get(), new QEvent(tickEventType()),
@@ -278,6 +372,8 @@ void TaskScheduler::Private::arm() {
 
 void TaskScheduler::Private::tick() {
     tickPosted.store(false);
+    tickWanted.store(false);
+    tickCount.fetch_add(1);
     if (tickDepth_ == 0)
         purgeRetired();
     ++tickDepth_;
@@ -572,6 +668,14 @@ int TaskScheduler::taskCount() const {
 void TaskScheduler::setExceptionReporter(ExceptionReporter reporter) {
     std::lock_guard<std::mutex> lock(d_->mutex);
     d_->reporter = std::move(reporter);
+}
+
+quint64 TaskScheduler::tickCount() const {
+    return d_->tickCount.load();
+}
+
+bool TaskScheduler::ticksThroughGlib() const {
+    return d_->decideTick() == Private::GlibTick;
 }
 
 quint64 TaskScheduler::yieldCallCount() const {

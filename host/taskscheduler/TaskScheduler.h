@@ -1,5 +1,8 @@
 // The host's cooperative task scheduler: tasks run on fibers on the GUI thread, one step per
-// event-loop round, each step ending at the task's next yieldToScheduler().
+// event-loop round, each step ending at the task's next yieldToScheduler(). The rounds are ticks
+// of the GUI thread's event loop: a glib source where Qt's dispatcher is glib's, a low-priority
+// posted event elsewhere; either way a task resumes only after the events it posted before
+// yielding were handled, ticks go on in nested loops, and nothing ticks while no task is ready.
 #pragma once
 
 #include "TaskSchedulerExport.h"
@@ -53,6 +56,11 @@ public:
     // Told about every exception that escapes a task body, after the task has been removed.
     void setExceptionReporter(ExceptionReporter reporter);
 
+    // Test support: ticks so far (a tick resumes every ready task once).
+    quint64 tickCount() const;
+    // Whether ticks come from a source of glib's main context (Qt's event dispatcher is glib's)
+    // rather than from posted events. Known once the application's event dispatcher exists.
+    bool ticksThroughGlib() const;
     // Test support: every call of yieldToScheduler, on any thread.
     quint64 yieldCallCount() const;
     // Test support: called at the start of every yieldToScheduler call, on the calling thread.

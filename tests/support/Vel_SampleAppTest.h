@@ -13,6 +13,18 @@
 #include <functional>
 #include <memory>
 
+// Runs `body` as the automation task of `host`; fails the test when it overruns.
+inline void vel_inAutomationTask(Vel_SampleHost& host, const std::function<void()>& body,
+                                 int timeoutMs = 60000) {
+    const int result = host.runAutomation(
+        [&] {
+            body();
+            return 0;
+        },
+        timeoutMs);
+    ASSERT_EQ(result, 0) << "the automation task did not finish";
+}
+
 class Vel_SampleAppTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -23,13 +35,7 @@ protected:
 
     // Runs `body` as the automation task; fails the test when it overruns.
     void inAutomationTask(const std::function<void()>& body, int timeoutMs = 60000) {
-        const int result = host.runAutomation(
-            [&] {
-                body();
-                return 0;
-            },
-            timeoutMs);
-        ASSERT_EQ(result, 0) << "the automation task did not finish";
+        vel_inAutomationTask(host, body, timeoutMs);
     }
 
     Vel_SampleHost host;

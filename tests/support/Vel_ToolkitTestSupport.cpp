@@ -86,3 +86,12 @@ vel_join(const std::vector<std::vector<Vel_Platform::INPUT>>& parts) {
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
+
+QString vel_printableAsciiMixedCase() {
+    QString text;
+    for (char c = 0x20; c <= 0x7E; ++c)
+        text += QChar(c);
+    for (char c = 'a'; c <= 'z'; ++c)
+        text += QChar((c - 'a') % 2 ? c : c - 'a' + 'A');
+    return text;
+}

@@ -5,6 +5,8 @@
 
 #include <Vel_InputRecords.h>
 
+#include <QString>
+
 #include <functional>
 #include <vector>
 
@@ -51,3 +53,7 @@ Vel_Platform::INPUT vel_up(unsigned short virtualKey);
 std::vector<Vel_Platform::INPUT> vel_tap(unsigned short virtualKey);
 std::vector<Vel_Platform::INPUT>
 vel_join(const std::vector<std::vector<Vel_Platform::INPUT>>& parts);
+
+// Every printable ASCII character, then the letters again in alternating case, so that Caps
+// Lock taps sit between lower-case letters.
+QString vel_printableAsciiMixedCase();

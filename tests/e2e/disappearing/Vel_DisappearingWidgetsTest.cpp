@@ -1,6 +1,7 @@
 // Widgets that the application deletes while the toolkit works on them: a click whose handler
 // deletes its own window, a tree node deleted while its data loads, menus closed or deleted
 // during a walk. The toolkit must return, and (under AddressSanitizer) read no freed memory.
+#include "Vel_SampleAppTest.h"
 #include "Vel_ToolkitTestSupport.h"
 #include "Vel_WindowActivation.h"
 
@@ -39,13 +40,7 @@ protected:
     }
 
     void inAutomationTask(const std::function<void()>& body, int timeoutMs = 60000) {
-        const int result = host.runAutomation(
-            [&] {
-                body();
-                return 0;
-            },
-            timeoutMs);
-        ASSERT_EQ(result, 0) << "the automation task did not finish";
+        vel_inAutomationTask(host, body, timeoutMs);
     }
 
     // A window whose button deletes the window in its clicked handler.

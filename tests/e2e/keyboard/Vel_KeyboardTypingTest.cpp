@@ -1,5 +1,6 @@
 // The keyboard device against a real X server: what a focused line edit receives.
 #include "Vel_KeyboardDevice.h"
+#include "Vel_ToolkitTestSupport.h"
 #include "Vel_WindowActivation.h"
 
 #include <gtest/gtest.h>
@@ -41,18 +42,8 @@ protected:
     QLineEdit* edit = nullptr;
 };
 
-QString printableAsciiMixedCase() {
-    QString text;
-    for (char c = 0x20; c <= 0x7E; ++c)
-        text += QChar(c);
-    // Letters again in alternating case, so Caps Lock taps sit between lower-case letters.
-    for (char c = 'a'; c <= 'z'; ++c)
-        text += QChar((c - 'a') % 2 ? c : c - 'a' + 'A');
-    return text;
-}
-
 TEST_F(KeyboardTyping, PrintableAsciiAndUnicodeArriveExactly) {
-    const QString text = printableAsciiMixedCase() + QString::fromUtf8("über €uro 中文");
+    const QString text = vel_printableAsciiMixedCase() + QString::fromUtf8("über €uro 中文");
     EXPECT_TRUE(typeAndWait(text));
     EXPECT_EQ(edit->text().toStdString(), text.toStdString());
 }
@@ -94,7 +85,7 @@ TEST_F(KeyboardTyping, APressOfAHeldKeyArrivesAsARepeat) {
 
 TEST_F(KeyboardTyping, ThousandCharactersEndToEnd) {
     QString text;
-    const QString pattern = printableAsciiMixedCase() + QString::fromUtf8("ü€");
+    const QString pattern = vel_printableAsciiMixedCase() + QString::fromUtf8("ü€");
     while (text.size() < 1000)
         text += pattern;
     text.truncate(1000);

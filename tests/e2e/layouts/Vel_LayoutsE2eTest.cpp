@@ -3,6 +3,7 @@
 // on another display than $DISPLAY; lock keys, characters outside the BMP, held keys, and an X
 // server that dies under a typing application. The process runs on a private Xvfb of its own,
 // so the keymap it changes is nobody else's.
+#include "Vel_ToolkitTestSupport.h"
 #include "Vel_InputBackend.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_MouseDevice.h"
@@ -37,17 +38,8 @@ constexpr int kServerDeathEndMs = 1000;
 constexpr int kServerDeathWaitMs = 10000;
 const char kChildModeVariable[] = "VEL_LAYOUTS_CHILD";
 
-QString printableAsciiMixedCase() {
-    QString text;
-    for (char c = 0x20; c <= 0x7E; ++c)
-        text += QChar(c);
-    for (char c = 'a'; c <= 'z'; ++c)
-        text += QChar((c - 'a') % 2 ? c : c - 'a' + 'A');
-    return text;
-}
-
 QString layoutText() {
-    return printableAsciiMixedCase() + QString::fromUtf8(" über €uro 中文 ñ ß é");
+    return vel_printableAsciiMixedCase() + QString::fromUtf8(" über €uro 中文 ñ ß é");
 }
 
 Vel_KeyboardSnapshot snapshot(const QString& display) {

@@ -2,6 +2,7 @@
 // one of several namesake dialogs, never a window of another process that covers the target or
 // holds the keyboard focus, never the widget under a target that goes away as the pointer
 // arrives.
+#include "Vel_SampleAppTest.h"
 #include "Vel_WindowActivation.h"
 
 #include "Vel_FailureReason.h"
@@ -107,15 +108,7 @@ protected:
         QCursor::setPos(1500, 900);
         vel_waitUntil([] { return QCursor::pos() == QPoint(1500, 900); });
     }
-    void inAutomationTask(const std::function<void()>& body) {
-        const int result = host.runAutomation(
-            [&] {
-                body();
-                return 0;
-            },
-            60000);
-        ASSERT_EQ(result, 0) << "the automation task did not finish";
-    }
+    void inAutomationTask(const std::function<void()>& body) { vel_inAutomationTask(host, body); }
     QPoint centreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
     static QRect globalRectOf(QWidget* widget) {
         return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());

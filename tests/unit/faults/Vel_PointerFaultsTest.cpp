@@ -18,8 +18,6 @@
 
 namespace {
 
-using Vel_Platform::INPUT;
-
 constexpr Vel_MouseDevice::MouseButton Left = Vel_MouseDevice::LeftButton;
 constexpr Vel_MouseDevice::MouseButton Middle = Vel_MouseDevice::MiddleButton;
 constexpr Vel_MouseDevice::MouseButton Right = Vel_MouseDevice::RightButton;

@@ -1,5 +1,5 @@
-// Pointer input on a screen scaled by 2 (CTest runs this with QT_SCALE_FACTOR=2): widget
-// positions are logical pixels, the injected moves are device pixels, twice as far from the
+// Pointer input on a scaled screen (CTest runs this with QT_SCALE_FACTOR=2 and with 1.5): widget
+// positions are logical pixels, the injected moves are device pixels, the ratio further from the
 // screen's corner.
 #include "Vel_RecordingSession.h"
 
@@ -15,36 +15,51 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr unsigned kAbsoluteMove = 0xC001;
 
+struct PixelCase {
+    qreal ratio;
+    QPoint logical;
+    QPoint device;
+};
+
+// Half pixels round away from zero.
+const PixelCase kCases[] = {
+    {2.0, {0, 0}, {0, 0}},
+    {2.0, {1, 1}, {2, 2}},
+    {2.0, {100, 50}, {200, 100}},
+    {2.0, {399, 299}, {798, 598}},
+    // Off every screen: measured from the primary screen's corner.
+    {2.0, {-5, 700}, {-10, 1400}},
+    {1.5, {0, 0}, {0, 0}},
+    {1.5, {1, 1}, {2, 2}},
+    {1.5, {100, 50}, {150, 75}},
+    {1.5, {101, 51}, {152, 77}},
+    {1.5, {-5, 700}, {-8, 1050}},
+};
+
 class HighDpi : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
-        ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0)
-            << "run with QT_SCALE_FACTOR=2";
+        ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        ASSERT_TRUE(ratio == 2.0 || ratio == 1.5) << "run with QT_SCALE_FACTOR=2 or 1.5";
     }
 
+    qreal ratio = 1.0;
     Vel_RecordingSession session;
 };
 
-TEST_F(HighDpi, LogicalPointsBecomeDevicePixelsTwiceAsFarFromTheCorner) {
-    const struct {
-        QPoint logical;
-        QPoint device;
-    } cases[] = {
-        {{0, 0}, {0, 0}},
-        {{1, 1}, {2, 2}},
-        {{100, 50}, {200, 100}},
-        {{399, 299}, {798, 598}},
-        // Off every screen: measured from the primary screen's corner.
-        {{-5, 700}, {-10, 1400}},
-    };
-    for (const auto& c : cases) {
+TEST_F(HighDpi, LogicalPointsBecomeDevicePixelsTheRatioFurtherFromTheCorner) {
+    int checked = 0;
+    for (const PixelCase& c : kCases) {
+        if (c.ratio != ratio)
+            continue;
+        ++checked;
         SCOPED_TRACE(testing::Message() << c.logical.x() << "," << c.logical.y());
         EXPECT_EQ(Vel_ScreenPixels::toDevicePixels(c.logical), c.device);
         session.clear();
@@ -54,6 +69,7 @@ TEST_F(HighDpi, LogicalPointsBecomeDevicePixelsTwiceAsFarFromTheCorner) {
             EXPECT_EQ(vel_pixelOfMove(session.records()[0]), c.device);
         }
     }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(HighDpi, AClickByNameMovesToTheDevicePixelOfTheWidgetsCentre) {
@@ -72,7 +88,9 @@ TEST_F(HighDpi, AClickByNameMovesToTheDevicePixelOfTheWidgetsCentre) {
     const std::vector<Vel_Platform::INPUT> records = session.records();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].mi.dwFlags, kAbsoluteMove);
-    EXPECT_EQ(vel_pixelOfMove(records[0]), centre * 2);
+    const QPoint pixel = vel_pixelOfMove(records[0]);
+    EXPECT_NE(pixel, centre) << "the logical point was sent as it is";
+    EXPECT_EQ(vel_logicalOfDevicePixel(pixel), centre) << "the pixel sent is not under the centre";
     EXPECT_EQ(QCursor::pos(), centre) << "the pointer wait saw the cursor arrive";
 }
 

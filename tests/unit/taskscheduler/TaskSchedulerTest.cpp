@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <functional>
@@ -77,20 +79,14 @@ public:
     }
 };
 
-// Counts the scheduler's ticks: every application-defined event that is not one of ours.
-class TickCounter : public QObject {
+// Counts the scheduler's ticks from its making (or the last reset) on, whichever tick is in use.
+class TickCounter {
 public:
-    TickCounter() { qApp->installEventFilter(this); }
-    ~TickCounter() override { qApp->removeEventFilter(this); }
-    std::atomic<int> ticks{0};
+    int ticks() const { return static_cast<int>(TaskScheduler::instance()->tickCount() - base_); }
+    void reset() { base_ = TaskScheduler::instance()->tickCount(); }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const int type = event->type();
-        if (type >= QEvent::User && type <= QEvent::MaxUser && type != kPlainEvent &&
-            type != kChainEvent)
-            ++ticks;
-        return QObject::eventFilter(watched, event);
-    }
+private:
+    quint64 base_ = TaskScheduler::instance()->tickCount();
 };
 
 std::vector<QString> g_warnings;
@@ -124,6 +120,76 @@ protected:
         };
     }
 };
+
+// The suite runs twice: on Qt's glib dispatcher, and with QT_NO_GLIB set on Qt's own, where the
+// scheduler ticks by posted events. Each run must really use the tick it is meant to test.
+TEST_F(TaskSchedulerTest, TicksThroughGlibExactlyWhereQtsDispatcherIsGlibs) {
+    const bool glibDispatcher = QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
+    EXPECT_EQ(glibDispatcher, qEnvironmentVariableIsEmpty("QT_NO_GLIB"));
+    EXPECT_EQ(scheduler->ticksThroughGlib(), glibDispatcher);
+}
+
+// A busy application keeps some source of the event loop ready in every round; the ticks must
+// go on beside it, and it beside them.
+TEST_F(TaskSchedulerTest, AZeroTimerRepaintingWithoutPauseDoesNotStopTheTicks) {
+    class Painted : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    Painted widget;
+    widget.resize(40, 40);
+    widget.show();
+    QTimer busy;
+    int timeouts = 0;
+    QObject::connect(&busy, &QTimer::timeout, &widget, [&] {
+        ++timeouts;
+        widget.update();
+    });
+    busy.start(0);
+    constexpr int kYields = 200;
+    int yields = 0;
+    int paintsBefore = 0;
+    int paintsDuring = -1;
+    int timeoutsDuring = -1;
+    scheduler->addTask("beside-the-timer", [&] {
+        paintsBefore = widget.paints;
+        const int timeoutsBefore = timeouts;
+        for (; yields < kYields; ++yields)
+            scheduler->yieldToScheduler();
+        paintsDuring = widget.paints - paintsBefore;
+        timeoutsDuring = timeouts - timeoutsBefore;
+    });
+    EXPECT_TRUE(allTasksDone());
+    busy.stop();
+    EXPECT_EQ(yields, kYields);
+    EXPECT_GT(paintsDuring, kYields / 4) << "the application went on painting";
+    EXPECT_GT(timeoutsDuring, kYields / 4) << "the application's timer went on firing";
+}
+
+// Timers at 0 ms that post nothing, one started right after another fired: glib's dispatcher
+// runs timers below their priority after it fired some, and a tick that is always ready must
+// still give them their round at each yield, as a posted event does.
+TEST_F(TaskSchedulerTest, ZeroTimersThatPostNothingFireAtTheNextYield) {
+    constexpr int kTimers = 20;
+    std::vector<int> yieldsToFire;
+    scheduler->addTask("beside-quiet-timers", [&] {
+        for (int t = 0; t < kTimers; ++t) {
+            bool fired = false;
+            QTimer::singleShot(0, [&fired] { fired = true; });
+            int yields = 0;
+            while (!fired && yields < 50) {
+                scheduler->yieldToScheduler();
+                ++yields;
+            }
+            yieldsToFire.push_back(yields);
+        }
+    });
+    EXPECT_TRUE(allTasksDone());
+    EXPECT_EQ(yieldsToFire, std::vector<int>(kTimers, 1));
+}
 
 TEST_F(TaskSchedulerTest, TwoTasksInterleaveAtEachYield) {
     std::vector<std::string> log;
@@ -249,10 +315,10 @@ TEST_F(TaskSchedulerTest, NoTickingWhileTheOnlyReadyTaskHoldsANestedLoop) {
     TickCounter counter;
     int ticksWhileOpen = -1;
     scheduler->addTask("lonely-opener", [&] {
-        const int before = counter.ticks;
+        const int before = counter.ticks();
         QTimer::singleShot(150, &dialog, &QDialog::accept);
         dialog.exec();
-        ticksWhileOpen = counter.ticks - before;
+        ticksWhileOpen = counter.ticks() - before;
     });
     ASSERT_TRUE(allTasksDone());
     EXPECT_GE(ticksWhileOpen, 0);
@@ -262,7 +328,7 @@ TEST_F(TaskSchedulerTest, NoTickingWhileTheOnlyReadyTaskHoldsANestedLoop) {
 TEST_F(TaskSchedulerTest, NoTickingWhileNoTaskIsReady) {
     TickCounter counter;
     idleFor(100);
-    EXPECT_EQ(counter.ticks, 0) << "no task at all";
+    EXPECT_EQ(counter.ticks(), 0) << "no task at all";
 
     bool waiting = false;
     bool resumed = false;
@@ -273,9 +339,9 @@ TEST_F(TaskSchedulerTest, NoTickingWhileNoTaskIsReady) {
         resumed = true;
     });
     ASSERT_TRUE(waitFor([&] { return waiting; }));
-    counter.ticks = 0;
+    counter.reset();
     idleFor(150);
-    EXPECT_LE(counter.ticks, 1) << "a task that is not ready";
+    EXPECT_LE(counter.ticks(), 1) << "a task that is not ready";
     EXPECT_FALSE(resumed);
     sleeper->setReady(true);
     EXPECT_TRUE(waitFor([&] { return resumed; }));

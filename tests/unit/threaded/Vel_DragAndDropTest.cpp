@@ -31,6 +31,7 @@ const long long kMarginMs = 10;
 
 std::vector<INPUT> recordsOf(const std::vector<Vel_StampedRecord>& stamped) {
     std::vector<INPUT> records;
+    records.reserve(stamped.size());
     for (const Vel_StampedRecord& s : stamped)
         records.push_back(s.record);
     return records;
