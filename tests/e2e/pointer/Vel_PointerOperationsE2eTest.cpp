@@ -53,10 +53,10 @@ TEST_F(PointerOperationsE2e, LeftClickByQuotedTextFiresTheMnemonicButton) {
 }
 
 TEST_F(PointerOperationsE2e, RightClickOpensTheContextMenu) {
-    inAutomationTask([&] {
-        EXPECT_TRUE(Vel_Toolkit::mouseRightClick("MainWindow.ContextArea"));
-        EXPECT_EQ(QApplication::activePopupWidget(), window->contextMenu());
-    });
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::mouseRightClick("MainWindow.ContextArea")); });
+    // The press may reach the application after the click's settle on a busy machine.
+    vel_waitUntil([&] { return QApplication::activePopupWidget() == window->contextMenu(); });
+    EXPECT_EQ(QApplication::activePopupWidget(), window->contextMenu());
     EXPECT_EQ(window->events(), QStringList{"contextMenu:ContextArea"});
 }
 
