@@ -231,7 +231,7 @@ Vel_AutomationMethods makeStandard() {
     m.add<bool>("startRecording", &Vel_Toolkit::startRecording);
     m.add<QVariantList>("stopRecording", &Vel_Toolkit::stopRecordingData);
     m.add<QVariantList>("recordedSteps",
-                       static_cast<QVariantList (*)()>(&Vel_Toolkit::recordedStepsData));
+                        static_cast<QVariantList (*)()>(&Vel_Toolkit::recordedStepsData));
     m.add<bool>("isRecording", &Vel_Toolkit::isRecording);
 
     // menus

@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
                      collector.nanoseconds("BM_Settle"),
                      collector.nanoseconds("BM_BareSwitchesAndProcessEvents"), 1.5);
     vel_printTimeRow(("settle vs posted-event tick floor, " + tick).c_str(),
-                     collector.nanoseconds("BM_Settle"), collector.nanoseconds("BM_BarePostedTicks"),
-                     0);
+                     collector.nanoseconds("BM_Settle"),
+                     collector.nanoseconds("BM_BarePostedTicks"), 0);
     std::fprintf(stderr, "bare switches alone: %s per 101 round trips\n",
                  vel_formatNanoseconds(collector.nanoseconds("BM_BareSwitches")).c_str());
     return 0;

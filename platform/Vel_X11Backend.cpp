@@ -52,11 +52,11 @@ const VirtualKeySym kFixedKeys[] = {
 
 // The shifted characters of the US keys that have one besides the letters.
 const VirtualKeySym kUsShifted[] = {
-    {'1', XK_exclam},       {'2', XK_at},          {'3', XK_numbersign}, {'4', XK_dollar},
-    {'5', XK_percent},      {'6', XK_asciicircum}, {'7', XK_ampersand},  {'8', XK_asterisk},
-    {'9', XK_parenleft},    {'0', XK_parenright},  {0xBA, XK_colon},     {0xBB, XK_plus},
-    {0xBC, XK_less},        {0xBD, XK_underscore}, {0xBE, XK_greater},   {0xBF, XK_question},
-    {0xC0, XK_asciitilde},  {0xDB, XK_braceleft},  {0xDC, XK_bar},       {0xDD, XK_braceright},
+    {'1', XK_exclam},      {'2', XK_at},          {'3', XK_numbersign}, {'4', XK_dollar},
+    {'5', XK_percent},     {'6', XK_asciicircum}, {'7', XK_ampersand},  {'8', XK_asterisk},
+    {'9', XK_parenleft},   {'0', XK_parenright},  {0xBA, XK_colon},     {0xBB, XK_plus},
+    {0xBC, XK_less},       {0xBD, XK_underscore}, {0xBE, XK_greater},   {0xBF, XK_question},
+    {0xC0, XK_asciitilde}, {0xDB, XK_braceleft},  {0xDC, XK_bar},       {0xDD, XK_braceright},
     {0xDE, XK_quotedbl},
 };
 
@@ -66,8 +66,8 @@ constexpr std::uint16_t kVkRightShift = 0xA1;
 constexpr std::uint16_t kVkCapsLock = 0x14;
 constexpr std::uint16_t kVkNumLock = 0x90;
 constexpr std::uint16_t kVkScrollLock = 0x91;
-constexpr std::uint16_t kVkFirstFKey = 0x70;  // F1
-constexpr std::uint16_t kVkLastFKey = 0x8F;   // F32
+constexpr std::uint16_t kVkFirstFKey = 0x70; // F1
+constexpr std::uint16_t kVkLastFKey = 0x8F;  // F32
 constexpr std::uint16_t kVkF35 = 0x92;
 constexpr std::uint16_t kHighSurrogateFirst = 0xD800;
 constexpr std::uint16_t kLowSurrogateFirst = 0xDC00;
@@ -175,10 +175,9 @@ Vel_X11Backend::Vel_X11Backend(Display* display, int xkbEventBase)
     XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
                     XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
     // Modifiers and group only: not the pointer buttons, which every click changes.
-    const unsigned long stateDetails = XkbModifierStateMask | XkbModifierBaseMask |
-                                       XkbModifierLatchMask | XkbModifierLockMask |
-                                       XkbGroupStateMask | XkbGroupBaseMask |
-                                       XkbGroupLatchMask | XkbGroupLockMask;
+    const unsigned long stateDetails =
+        XkbModifierStateMask | XkbModifierBaseMask | XkbModifierLatchMask | XkbModifierLockMask |
+        XkbGroupStateMask | XkbGroupBaseMask | XkbGroupLatchMask | XkbGroupLockMask;
     XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, stateDetails, stateDetails);
     XkbStateRec state{};
     if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) {

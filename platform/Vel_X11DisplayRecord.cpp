@@ -80,8 +80,8 @@ void releaseWhatIsDown(Display* display) {
     Window rootReturn = None, child = None;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned mask = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &x,
-                  &y, &mask);
+    XQueryPointer(display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &x, &y,
+                  &mask);
     for (int button = kFirstButton; button <= kLastButton; ++button) {
         if (mask & (Button1Mask << (button - 1)))
             XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
@@ -103,8 +103,8 @@ std::string Vel_X11DisplayRecord::encode(const Vel_DisplayChanges& changes, long
     return out.str();
 }
 
-bool Vel_X11DisplayRecord::decode(const std::string& text, Vel_DisplayChanges* changes,
-                                  long* pid, std::string* host) {
+bool Vel_X11DisplayRecord::decode(const std::string& text, Vel_DisplayChanges* changes, long* pid,
+                                  std::string* host) {
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kFormatLine)

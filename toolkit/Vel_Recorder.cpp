@@ -302,7 +302,8 @@ private:
             return;
         }
         menuPress_ = nullptr;
-        if (event.button() == Qt::LeftButton && onTreeExpander(widget, Vel_QtCompat::eventPos(&event)))
+        if (event.button() == Qt::LeftButton &&
+            onTreeExpander(widget, Vel_QtCompat::eventPos(&event)))
             return;
         press_.active = true;
         press_.button = event.button();
@@ -311,9 +312,8 @@ private:
         press_.newWidget = isNew(press_.target.widget);
         const QString item = itemOffTheMiddle(widget, Vel_QtCompat::eventPos(&event));
         if (!item.isEmpty())
-            press_.target.comment += (press_.target.comment.isEmpty() ? QString()
-                                                                      : QStringLiteral("; ")) +
-                                     item;
+            press_.target.comment +=
+                (press_.target.comment.isEmpty() ? QString() : QStringLiteral("; ")) + item;
     }
 
     // Steps on a view act at its middle: a press on another item of it is said in a comment.
@@ -337,23 +337,26 @@ private:
             const QPoint moved = Vel_QtCompat::eventGlobalPos(&event) - press.global;
             if (moved.manhattanLength() >= QApplication::startDragDistance() &&
                 press.button == Qt::LeftButton) {
-                commitOn(press, step(QStringLiteral("dragAndDrop"),
-                                     {press.target.name, moved, false}, press.target.comment),
+                commitOn(press,
+                         step(QStringLiteral("dragAndDrop"), {press.target.name, moved, false},
+                              press.target.comment),
                          true);
                 return;
             }
             const bool left = press.button == Qt::LeftButton;
             if (left || press.button == Qt::RightButton) {
-                commitOn(press, step(left ? QStringLiteral("mouseLeftClick")
-                                          : QStringLiteral("mouseRightClick"),
-                                     {press.target.name}, press.target.comment),
+                commitOn(press,
+                         step(left ? QStringLiteral("mouseLeftClick")
+                                   : QStringLiteral("mouseRightClick"),
+                              {press.target.name}, press.target.comment),
                          true);
                 if (!left)
                     rightClickStep_ = steps_.size() - 1;
             } else {
-                commitOn(press, step(QStringLiteral("mouseClick"),
-                                     {press.target.name, QStringLiteral("middle"), 1},
-                                     press.target.comment),
+                commitOn(press,
+                         step(QStringLiteral("mouseClick"),
+                              {press.target.name, QStringLiteral("middle"), 1},
+                              press.target.comment),
                          true);
             }
             return;
@@ -435,18 +438,21 @@ private:
         press_ = Press();
         const Target destination = targetOf(widget, QStringLiteral("drop"));
         if (destination.name.isNull()) {
-            commitOn(press, step(QStringLiteral("dragAndDrop"),
-                                 {press.target.name,
-                                  widget->mapToGlobal(Vel_QtCompat::eventPos(&event)) - press.global, false},
-                                 destination.comment),
-                     true);
+            commitOn(
+                press,
+                step(QStringLiteral("dragAndDrop"),
+                     {press.target.name,
+                      widget->mapToGlobal(Vel_QtCompat::eventPos(&event)) - press.global, false},
+                     destination.comment),
+                true);
             return;
         }
         QString comment = press.target.comment;
         if (!destination.comment.isEmpty())
             comment += (comment.isEmpty() ? QString() : QStringLiteral("; ")) + destination.comment;
-        commitOn(press, step(QStringLiteral("dragAndDrop"),
-                             {press.target.name, destination.name, QPoint(0, 0), false}, comment),
+        commitOn(press,
+                 step(QStringLiteral("dragAndDrop"),
+                      {press.target.name, destination.name, QPoint(0, 0), false}, comment),
                  true);
     }
 
@@ -493,8 +499,9 @@ private:
         if (bar) {
             const Target target = targetOf(bar, QStringLiteral("menu walk"));
             press.target = target;
-            commitOn(press, step(QStringLiteral("menuBarSelect"),
-                                 {target.name, nodes.join(kTreeSeparator)}, target.comment),
+            commitOn(press,
+                     step(QStringLiteral("menuBarSelect"),
+                          {target.name, nodes.join(kTreeSeparator)}, target.comment),
                      true);
             return;
         }
@@ -518,8 +525,8 @@ private:
             QAction* title = Rox_ActionMatching::findActionByNode(sub->actions(), nodes.at(i - 1));
             sub = title ? title->menu() : nullptr;
             const QString subName = sub ? Vel_Toolkit::hierarchyNameOf(sub) : QString();
-            const QString name = (subName.isNull() ? QString() : subName + kTreeSeparator) +
-                                 nodes.at(i);
+            const QString name =
+                (subName.isNull() ? QString() : subName + kTreeSeparator) + nodes.at(i);
             steps_ << waitFor(name) << step(QStringLiteral("mouseLeftClick"), {name});
         }
     }
@@ -830,11 +837,11 @@ QVariantList recordedStepsData(const QList<Vel_RecordedStep>& steps) {
                 arguments << argument;
             }
         }
-        data << QVariantMap{{"function", recorded.function},
-                            {"arguments", arguments},
-                            {"comment", recorded.comment.isNull() ? QString(QLatin1String(""))
-                                                                  : recorded.comment},
-                            {"call", stepCall(recorded)}};
+        data << QVariantMap{
+            {"function", recorded.function},
+            {"arguments", arguments},
+            {"comment", recorded.comment.isNull() ? QString(QLatin1String("")) : recorded.comment},
+            {"call", stepCall(recorded)}};
     }
     return data;
 }

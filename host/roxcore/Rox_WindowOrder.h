@@ -15,10 +15,10 @@
 //  3. windows this order never heard of (made before the application object existed) last,
 //     among themselves by object name and then by class name.
 // The order is kept from the application's own events (Show, WindowActivate, ZOrderChange of
-// windows, and a window's first event as one), watched from the moment the application object is constructed;
-// reading it asks the window system nothing. The set itself is kept from the first read on, as
-// widgets come and go (seeded then from QApplication::topLevelWidgets()), so that a read costs
-// the number of windows, not of widgets. Call on the GUI thread.
+// windows, and a window's first event as one), watched from the moment the application object is
+// constructed; reading it asks the window system nothing. The set itself is kept from the first
+// read on, as widgets come and go (seeded then from QApplication::topLevelWidgets()), so that a
+// read costs the number of windows, not of widgets. Call on the GUI thread.
 class ROXCORE_EXPORT Rox_WindowOrder {
 public:
     Rox_WindowOrder() = delete;

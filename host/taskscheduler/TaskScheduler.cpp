@@ -319,7 +319,7 @@ TaskScheduler::Private::TickKind TaskScheduler::Private::decideTick() {
     // Qt runs the application thread's loop on glib's default context.
     if (dispatcher->inherits("QEventDispatcherGlib")) {
         static GSourceFuncs funcs = {tickSourcePrepare, tickSourceCheck, tickSourceDispatch,
-                                     nullptr, nullptr, nullptr};
+                                     nullptr,           nullptr,         nullptr};
         GSource* source = g_source_new(&funcs, sizeof(TickSource));
         reinterpret_cast<TickSource*>(source)->owner = this;
         g_source_set_priority(source, kGlibTickPriority);

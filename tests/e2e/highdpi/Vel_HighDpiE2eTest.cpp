@@ -53,12 +53,14 @@ TEST_F(HighDpiE2e, ClicksByNameAndAtAPointLandOnTheirWidgets) {
         EXPECT_TRUE(Vel_Toolkit::AMouseClick(centreOf(ok), Vel_MouseDevice::LeftButton, 1));
     });
     EXPECT_EQ(window->events(), (QStringList{"clicked:ApplyButton", "clicked:OkButton"}));
-    EXPECT_EQ(QCursor::pos(), centreOf(ok)) << "the cursor is where the widget is, in logical pixels";
+    EXPECT_EQ(QCursor::pos(), centreOf(ok))
+        << "the cursor is where the widget is, in logical pixels";
 }
 
 TEST_F(HighDpiE2e, AMenuWalkThroughSubMenusTriggersItsItem) {
-    inAutomationTask(
-        [&] { EXPECT_TRUE(Vel_Toolkit::menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG")); });
+    inAutomationTask([&] {
+        EXPECT_TRUE(Vel_Toolkit::menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG"));
+    });
     EXPECT_EQ(window->events(), QStringList{"triggered:PNG"});
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
@@ -77,7 +79,8 @@ TEST_F(HighDpiE2e, TheExpanderArrowOpensItsNode) {
 TEST_F(HighDpiE2e, AThreadedDragLandsOnTheDropList) {
     QListWidget* clips = window->clipList();
     QListWidget* bin = window->binList();
-    const QPoint from = clips->viewport()->mapToGlobal(clips->visualItemRect(clips->item(2)).center());
+    const QPoint from =
+        clips->viewport()->mapToGlobal(clips->visualItemRect(clips->item(2)).center());
     Vel_Toolkit::ThreadMouseAction action(Vel_Toolkit::ThreadMouseAction::DragAndDropPoints, from,
                                           centreOf(bin));
     action.setNextTaskToSetReady(Vel_SampleHost::kAutomationTaskName);

@@ -3,11 +3,11 @@
 // on another display than $DISPLAY; lock keys, characters outside the BMP, held keys, and an X
 // server that dies under a typing application. The process runs on a private Xvfb of its own,
 // so the keymap it changes is nobody else's.
-#include "Vel_ToolkitTestSupport.h"
 #include "Vel_InputBackend.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_MouseDevice.h"
 #include "Vel_PrivateXServer.h"
+#include "Vel_ToolkitTestSupport.h"
 #include "Vel_WindowActivation.h"
 #include "Vel_XServerState.h"
 
@@ -109,8 +109,8 @@ bool tap(Qt::Key key) {
 
 bool controlS() {
     Vel_KeyboardDevice& keyboard = Vel_KeyboardDevice::keyboard();
-    return keyboard.press(Qt::Key_Control, false, false) && keyboard.press(Qt::Key_S, false, false) &&
-           keyboard.release(Qt::Key_S, false, false) &&
+    return keyboard.press(Qt::Key_Control, false, false) &&
+           keyboard.press(Qt::Key_S, false, false) && keyboard.release(Qt::Key_S, false, false) &&
            keyboard.release(Qt::Key_Control, false, false);
 }
 
@@ -398,7 +398,8 @@ int childHolds() {
     if (!keyboard.type(QString::fromUtf8("àé中€"), false, {}))
         return 4;
     QCoreApplication::processEvents();
-    if (!keyboard.press(Qt::Key_Control, false, false) || !keyboard.press(Qt::Key_F5, false, false) ||
+    if (!keyboard.press(Qt::Key_Control, false, false) ||
+        !keyboard.press(Qt::Key_F5, false, false) ||
         !Vel_MouseDevice::mouse().press(Vel_MouseDevice::LeftButton))
         return 5;
     printf("HOLDING\n");

@@ -22,8 +22,8 @@ bool Vel_PrivateXServer::start() {
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setStandardErrorFile(QProcess::nullDevice());
     // -displayfd 1: the server writes its display number on our pipe once it accepts clients.
-    process_->start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                             "1280x800x24"});
+    process_->start(
+        "Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
     if (!process_->waitForStarted(kStartTimeoutMs))
         return false;
     QByteArray number;

@@ -238,8 +238,9 @@ TEST_P(SoakMenus, EachSelectionOfThePartTriggersItsActionOnce) {
                 const Selection& selection = selections[static_cast<size_t>(i) % selections.size()];
                 expected << QString("triggered:") + selection.action;
                 if (!selection.select())
-                    failures << QString("%1 %2: %3").arg(i).arg(selection.action,
-                                                              Vel_Toolkit::lastFailureReason());
+                    failures << QString("%1 %2: %3")
+                                    .arg(i)
+                                    .arg(selection.action, Vel_Toolkit::lastFailureReason());
             }
             Vel_Toolkit::Detail::closePopups();
         },
@@ -259,8 +260,8 @@ TEST_P(SoakMenus, EachSelectionOfThePartTriggersItsActionOnce) {
     EXPECT_EQ(triggered.size(), kPerPart) << "nothing lost, nothing doubled";
     EXPECT_EQ(triggered, expected);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    std::printf("soak: part %d of %d: %d menu selections, %d actions triggered\n",
-                GetParam() + 1, kMenuParts, kPerPart, static_cast<int>(triggered.size()));
+    std::printf("soak: part %d of %d: %d menu selections, %d actions triggered\n", GetParam() + 1,
+                kMenuParts, kPerPart, static_cast<int>(triggered.size()));
     expectNothingHeldOnTheServer();
 }
 

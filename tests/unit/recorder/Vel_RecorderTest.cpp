@@ -93,7 +93,7 @@ TEST_F(RecorderTest, ClicksDoubleClicksAndRightClicksOnNamedWidgets) {
     QTest::mouseRelease(child("NameEdit"), Qt::LeftButton);
     click(child("NameEdit"), Qt::RightButton);
     QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                       : child("NameEdit"),
+                                                      : child("NameEdit"),
                     Qt::Key_Escape);
     click(child("ExitButton"), Qt::MiddleButton);
     EXPECT_EQ(recorded(), QStringList({
@@ -195,7 +195,8 @@ TEST_F(RecorderTest, MenuItemThatNoNodeCanNameIsACommentSayingWhatToSet) {
     const auto steps = Vel_Toolkit::recordedSteps();
     ASSERT_EQ(steps.size(), 2);
     EXPECT_TRUE(steps.at(0).function.isEmpty());
-    EXPECT_TRUE(steps.at(0).comment.contains("\"Notes for 1.2\"")) << steps.at(0).comment.toStdString();
+    EXPECT_TRUE(steps.at(0).comment.contains("\"Notes for 1.2\""))
+        << steps.at(0).comment.toStdString();
     EXPECT_TRUE(steps.at(0).comment.contains("setObjectName")) << steps.at(0).comment.toStdString();
     // Its text without the ellipsis is a node.
     EXPECT_EQ(stepCall(steps.at(1)), "menuBarSelect(\"MenuBar\", \"File.Tidy\")");
@@ -231,14 +232,15 @@ TEST_F(RecorderTest, UnnamedTargetIsRecordedAgainstItsNearestNamedAncestorWithAC
     click(clips->viewport());
     click(clips->viewport(), Qt::LeftButton, clips->visualItemRect(clips->item(0)).center());
     const auto steps = Vel_Toolkit::recordedSteps();
-    ASSERT_EQ(calls(steps), QStringList({"mouseLeftClick(\"Lists\")",
-                                         "mouseLeftClick(\"ClipList\")",
-                                         "mouseLeftClick(\"ClipList\")"}));
+    ASSERT_EQ(calls(steps),
+              QStringList({"mouseLeftClick(\"Lists\")", "mouseLeftClick(\"ClipList\")",
+                           "mouseLeftClick(\"ClipList\")"}));
     // The middle of the list is on a clip too, but another one.
     EXPECT_TRUE(steps.at(2).comment.contains("\"Clip A\", off the middle"))
         << steps.at(2).comment.toStdString();
     EXPECT_TRUE(steps.at(0).comment.contains("QLabel")) << steps.at(0).comment.toStdString();
-    EXPECT_TRUE(steps.at(0).comment.contains("setObjectName(")) << steps.at(0).comment.toStdString();
+    EXPECT_TRUE(steps.at(0).comment.contains("setObjectName("))
+        << steps.at(0).comment.toStdString();
     EXPECT_TRUE(steps.at(1).comment.isEmpty());
 }
 
@@ -299,8 +301,7 @@ TEST_F(RecorderTest, StepsAsDataCarryFunctionArgumentsAndCall) {
     EXPECT_EQ(key.value("function").toString(), "keyPressAndRelease");
     EXPECT_EQ(key.value("arguments").toList(), QVariantList({"Key_Return", false}));
     EXPECT_EQ(key.value("call").toString(), "keyPressAndRelease(Qt::Key_Return, false)");
-    const Vel_Toolkit::Vel_RecordedStep drag{
-        "dragAndDrop", {"ClipList", QPoint(3, -4), false}, ""};
+    const Vel_Toolkit::Vel_RecordedStep drag{"dragAndDrop", {"ClipList", QPoint(3, -4), false}, ""};
     const QVariantMap dragData = Vel_Toolkit::recordedStepsData({drag}).first().toMap();
     EXPECT_EQ(dragData.value("arguments").toList().at(1).toMap(),
               QVariantMap({{"x", 3}, {"y", -4}}));

@@ -28,7 +28,8 @@ constexpr size_t kMostWidgets = 250;
 constexpr unsigned kSeed = 20261231;
 
 const Qt::WindowFlags kFlagChoices[] = {
-    Qt::Widget, Qt::Window, Qt::Dialog, Qt::Tool, Qt::SubWindow, Qt::Window | Qt::FramelessWindowHint,
+    Qt::Widget, Qt::Window,    Qt::Dialog,
+    Qt::Tool,   Qt::SubWindow, Qt::Window | Qt::FramelessWindowHint,
 };
 
 class Walk {
@@ -203,8 +204,8 @@ TEST(TopLevelTracking, AlwaysTheSameWindowsAsQtInTheSameOrder) {
         const std::string what = walk.step();
         const QWidgetList kept = Rox_WindowOrder::topLevelWidgets();
         const QWidgetList qt = Rox_WindowOrder::sorted(QApplication::topLevelWidgets());
-        ASSERT_TRUE(kept == qt) << "after step " << i << " (" << what << "), seed " << kSeed
-                                << ":" << difference(kept, qt);
+        ASSERT_TRUE(kept == qt) << "after step " << i << " (" << what << "), seed " << kSeed << ":"
+                                << difference(kept, qt);
     }
     QApplication::processEvents();
     EXPECT_EQ(Rox_WindowOrder::topLevelWidgets(),

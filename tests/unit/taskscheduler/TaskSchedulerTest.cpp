@@ -124,7 +124,8 @@ protected:
 // The suite runs twice: on Qt's glib dispatcher, and with QT_NO_GLIB set on Qt's own, where the
 // scheduler ticks by posted events. Each run must really use the tick it is meant to test.
 TEST_F(TaskSchedulerTest, TicksThroughGlibExactlyWhereQtsDispatcherIsGlibs) {
-    const bool glibDispatcher = QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
+    const bool glibDispatcher =
+        QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
     EXPECT_EQ(glibDispatcher, qEnvironmentVariableIsEmpty("QT_NO_GLIB"));
     EXPECT_EQ(scheduler->ticksThroughGlib(), glibDispatcher);
 }
