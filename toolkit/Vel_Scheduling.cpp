@@ -65,7 +65,7 @@ void yieldOnce() {
 // Yields kSettleYields times while the flag is off, else `longCount` times.
 void yieldLoop(int longCount, bool rereadEachPass) {
     // The yields are for the application to handle what was sent: let it arrive first.
-    Vel_Toolkit::Detail::awaitInjectedInput();
+    Vel_Devices::awaitInjectedInput();
     bool slow = Vel_Toolkit::isSlowdownFlagOn();
     for (int counter = 0;;) {
         yieldOnce();
