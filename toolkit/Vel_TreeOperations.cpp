@@ -22,6 +22,11 @@ QStringList splitNodePath(const QString& nodePath) {
     return nodePath.split(".", Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
+// How long a host tree's node may take to open after the click on its expander: on a busy
+// machine the click reaches the application after the click's settle, and the next level of a
+// path is only there once the node is open.
+constexpr int kNodeOpenWaitMs = 2000;
+
 bool isOpenOrLeaf(const QTreeWidgetItem& item) {
     const QTreeWidget* tree = item.treeWidget();
     // The tree's own query is the one the host's trees have always answered.
@@ -187,6 +192,14 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
     // The application ran during the click's settle and may have deleted the node (or the
     // tree): wait for the node that is at the path now, if any.
     item = (result && tree) ? tree->findItemByPath(splitNodePath(nodePath)) : nullptr;
+    if (item) {
+        Detail::waitUntil(
+            [&] {
+                item = tree ? tree->findItemByPath(splitNodePath(nodePath)) : nullptr;
+                return !item || isOpenOrLeaf(*item);
+            },
+            kNodeOpenWaitMs);
+    }
     if (item)
         waitForDMConnection(item);
     return Detail::reportResult(result, "openTreeNode", treeName + "." + nodePath,

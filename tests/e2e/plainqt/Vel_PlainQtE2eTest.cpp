@@ -111,6 +111,8 @@ TEST_F(PlainQt, ActivateWindowGivesTheNamedWindowTheKeyboard) {
         EXPECT_NE(Vel_Toolkit::lastFailureReason().indexOf("no window has that name"), -1)
             << reason();
     });
+    // keyType does not settle: the last keys may still be on their way.
+    vel_waitUntil([&] { return window->nameEdit()->text() == "typed"; });
     EXPECT_EQ(window->nameEdit()->text(), "typed");
 }
 

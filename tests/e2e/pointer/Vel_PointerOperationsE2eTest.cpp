@@ -47,14 +47,16 @@ protected:
 
 TEST_F(PointerOperationsE2e, LeftClickByQuotedTextFiresTheMnemonicButton) {
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("MainWindow.'Apply'")); });
+    // The release may reach the application after the click's settle on a busy machine.
+    vel_waitUntil([&] { return !window->events().isEmpty(); });
     EXPECT_EQ(window->events(), QStringList{"clicked:ApplyButton"});
 }
 
 TEST_F(PointerOperationsE2e, RightClickOpensTheContextMenu) {
-    inAutomationTask([&] {
-        EXPECT_TRUE(Vel_Toolkit::mouseRightClick("MainWindow.ContextArea"));
-        EXPECT_EQ(QApplication::activePopupWidget(), window->contextMenu());
-    });
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::mouseRightClick("MainWindow.ContextArea")); });
+    // The press may reach the application after the click's settle on a busy machine.
+    vel_waitUntil([&] { return QApplication::activePopupWidget() == window->contextMenu(); });
+    EXPECT_EQ(QApplication::activePopupWidget(), window->contextMenu());
     EXPECT_EQ(window->events(), QStringList{"contextMenu:ContextArea"});
 }
 
@@ -75,6 +77,8 @@ TEST_F(PointerOperationsE2e, DoubleClickOnAListItemStartsItsEditor) {
 TEST_F(PointerOperationsE2e, ClickAtAPointClicksWhatIsThere) {
     auto* ok = window->findChild<QPushButton*>("OkButton");
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::AMouseClick(centreOf(ok), LeftButton, 1)); });
+    // The release may reach the application after the click's settle on a busy machine.
+    vel_waitUntil([&] { return !window->events().isEmpty(); });
     EXPECT_EQ(window->events(), QStringList{"clicked:OkButton"});
     EXPECT_EQ(QCursor::pos(), centreOf(ok));
 }

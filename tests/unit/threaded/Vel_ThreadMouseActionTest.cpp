@@ -3,6 +3,7 @@
 #include "Vel_ThreadedTestSupport.h"
 #include "Vel_ToolkitTestSupport.h"
 
+#include "Vel_GuiThread.h"
 #include "Vel_ThreadMouseAction.h"
 
 #include "TaskScheduler.h"
@@ -240,8 +241,14 @@ TEST_F(ThreadMouseActions, TheWaitingTaskResumesOnlyOnceTheActionIsDone) {
     auto done = std::make_shared<bool>(false);
     TaskSchedulerTask* waiter = TaskScheduler::instance()->addTask("Waiter", [&, done] {
         TaskSchedulerTask* self = TaskScheduler::instance()->currentTask();
-        session.backend().setObserver(
-            [&, self](const INPUT&, bool) { readyAtRecords.push_back(self->isReady()); });
+        session.backend().setObserver([&, self](const INPUT& record, bool accepted) {
+            readyAtRecords.push_back(self->isReady());
+            // The cursor follows, else the pointer wait runs all its passes: too long under load.
+            if (accepted && vel_isMove(record)) {
+                const QPoint pixel = vel_pixelOf(record);
+                Vel_Toolkit::Detail::runOnGuiThread([pixel] { QCursor::setPos(pixel); });
+            }
+        });
         action = std::make_unique<Action>(Action::LeftDoubleClickAtPoint, QPoint(40, 50));
         action->setNextTaskToSetReady("Waiter");
         self->setReady(false);
