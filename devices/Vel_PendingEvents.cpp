@@ -1,4 +1,5 @@
 #include "Vel_PendingEvents.h"
+#include "Vel_InputDelivery.h"
 
 #include "TaskScheduler.h"
 
@@ -10,6 +11,8 @@ namespace Vel_Devices {
 void processPendingEvents() {
     if (!QCoreApplication::instance())
         return;
+    // The round is for what was just sent: let it arrive first.
+    awaitInjectedInput();
     TaskScheduler::instance()->runOutsideTask(
         [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 }

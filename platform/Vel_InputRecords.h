@@ -185,4 +185,8 @@ VEL_PLATFORM_EXPORT unsigned SendInput(unsigned count, const INPUT* records, int
 // SM_CXSCREEN / SM_CYSCREEN: the primary screen's size in pixels; 0 when unknown.
 VEL_PLATFORM_EXPORT int GetSystemMetrics(int index);
 
+// How many records the system has accepted so far in this process: code that must wait until
+// the application has received what was injected can tell whether anything was.
+VEL_PLATFORM_EXPORT std::uint64_t injectedRecordCount();
+
 } // namespace Vel_Platform

@@ -4,6 +4,7 @@
 #include "Vel_Win32Backend.h"
 #include "Vel_X11Backend.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace Vel_Platform {
@@ -40,7 +41,16 @@ std::shared_ptr<Vel_InputBackend> defaultBackend() {
 #endif
 }
 
+std::atomic<std::uint64_t>& acceptedRecords() {
+    static std::atomic<std::uint64_t> count{0};
+    return count;
+}
+
 } // namespace
+
+std::uint64_t injectedRecordCount() {
+    return acceptedRecords().load(std::memory_order_relaxed);
+}
 
 void setInputBackend(std::shared_ptr<Vel_InputBackend> backend) {
     BackendSlot& s = slot();
@@ -68,6 +78,7 @@ unsigned SendInput(unsigned count, const INPUT* records, int recordSize) {
     unsigned accepted = 0;
     while (accepted < count && backend->inject(records[accepted]))
         ++accepted;
+    acceptedRecords().fetch_add(accepted, std::memory_order_relaxed);
     return accepted;
 }
 

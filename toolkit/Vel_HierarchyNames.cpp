@@ -3,7 +3,6 @@
 #include "Vel_FailureReason.h"
 
 #include <QChar>
-#include <QRegularExpression>
 
 namespace {
 
@@ -20,10 +19,14 @@ QString firstHierarchyNode(const QString& name) {
 QString remainingHierarchyName(const QString& name) {
     if (!name.contains(kNodeSeparator, Qt::CaseSensitive))
         return QString("");
-    // Needs at least one character before the ".": a leading empty node is not removed.
-    static const QRegularExpression firstNodeAndSeparator("^[^.]+[.]");
-    QString remaining = name;
-    return remaining.remove(firstNodeAndSeparator);
+    // Removes what "^[^.]+[.]" matches: at least one character before the first ".", so a
+    // leading empty node is not removed. Done by position rather than with a regular
+    // expression, which matches nothing in a text that is not valid UTF-16 (a lone surrogate)
+    // and would then leave the first node in place.
+    const int separator = name.indexOf(kNodeSeparator);
+    if (separator <= 0)
+        return name;
+    return name.mid(separator + 1);
 }
 
 bool holdsEmptyHierarchyNode(const QString& name) {

@@ -1,6 +1,7 @@
 #include "Vel_Scheduling.h"
 #include "Vel_Connections.h"
 #include "Vel_GuiThread.h"
+#include "Vel_InputDelivery.h"
 #include "Vel_Settle.h"
 
 #include "Mv_ConnectionDict.h"
@@ -63,6 +64,8 @@ void yieldOnce() {
 
 // Yields kSettleYields times while the flag is off, else `longCount` times.
 void yieldLoop(int longCount, bool rereadEachPass) {
+    // The yields are for the application to handle what was sent: let it arrive first.
+    Vel_Devices::awaitInjectedInput();
     bool slow = Vel_Toolkit::isSlowdownFlagOn();
     for (int counter = 0;;) {
         yieldOnce();

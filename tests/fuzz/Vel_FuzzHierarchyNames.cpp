@@ -2,6 +2,8 @@
 // the fixed widget tree of the sample application plus a window of awkward names.
 #include "Vel_FuzzSupport.h"
 
+#include "Rox_WindowOrder.h"
+
 #include "Vel_HierarchyNames.h"
 #include "Vel_NameResolution.h"
 #include "Vel_SampleHost.h"
@@ -107,7 +109,8 @@ void checkResolve(const QString& name) {
         return;
     VEL_FUZZ_CHECK(QApplication::allWidgets().contains(widget));
     if (name.isEmpty()) {
-        VEL_FUZZ_CHECK(widget == QApplication::topLevelWidgets().value(0));
+        // The first window of the order that name resolution searches.
+        VEL_FUZZ_CHECK(widget == Rox_WindowOrder::topLevelWidgets().value(0));
         return;
     }
     VEL_FUZZ_CHECK(!holdsEmptyNode(name));

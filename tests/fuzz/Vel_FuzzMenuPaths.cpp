@@ -3,6 +3,8 @@
 // of the fault-injection tests plays clicks and Escapes on the application, so that menu walks
 // end as they do on a real display.
 #include "Vel_FuzzSupport.h"
+
+#include "Rox_ActionMatching.h"
 #include "Vel_MenuStandIn.h"
 
 #include "Vel_MenuItemState.h"
@@ -57,11 +59,15 @@ void checkSubMenuBarSelect(const QString& path) {
     if (code != 0)
         VEL_FUZZ_CHECK(triggered.isEmpty());
     if (!triggered.isEmpty()) {
-        // What was triggered is what the last item names: an action text or object name.
+        // What was triggered is what the last item names: an action text (with or without its
+        // mnemonic marker) or object name.
         const QString last = path.section(QChar('.'), -1, -1);
         QAction* action = fixture->window.findChild<QAction*>(triggered.first());
         VEL_FUZZ_CHECK(action);
-        VEL_FUZZ_CHECK(action->text().toLower() == last.toLower() || action->objectName() == last);
+        VEL_FUZZ_CHECK(action->text().toLower() == last.toLower() ||
+                       Rox_ActionMatching::textWithoutMnemonic(action->text()).toLower() ==
+                           last.toLower() ||
+                       action->objectName() == last);
     }
 }
 

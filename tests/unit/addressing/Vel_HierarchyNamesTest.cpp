@@ -23,6 +23,9 @@ TEST(HierarchyNames, ParseSplitsOffTheFirstNode) {
         {".b", "", ".b"},
         {".", "", "."},
         {"a.", "a", ""},
+        // Not valid UTF-16 (a lone surrogate after the "."): split all the same.
+        {QString("MainWindow.") + QChar(0xD800), "MainWindow", QString(QChar(0xD800))},
+        {QString(QChar(0xDC00)) + ".b", QString(QChar(0xDC00)), "b"},
     };
     for (const Case& c : cases) {
         QString node = "untouched";
