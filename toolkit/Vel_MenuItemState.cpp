@@ -75,31 +75,14 @@ QMenuBar* resolveMenuBar(const QString& name) {
     return qobject_cast<QMenuBar*>(Vel_Toolkit::Detail::resolveNameToWidget(name, nullptr));
 }
 
-// A plain menu bar's item, found as the host's menu bar finds its own: each node an action's
-// object name, the object name of the menu it opens, or its text as the user reads it.
-QAction* itemOfPlainBar(QMenuBar* bar, const QString& path) {
-    if (path.isEmpty())
-        return nullptr;
-    QList<QAction*> candidates = bar->actions();
-    QAction* found = nullptr;
-    for (const QString& node : path.split(kSeparator)) {
-        if (found) {
-            if (!found->menu())
-                return nullptr;
-            candidates = found->menu()->actions();
-        }
-        found = Rox_ActionMatching::findActionByNode(candidates, node);
-        if (!found)
-            return nullptr;
-    }
-    return found;
-}
-
+// The item of the host's menu bar, or of a plain menu bar found as the host's finds its own:
+// each node an action's object name, the object name of the menu it opens, or its text as the
+// user reads it.
 QAction* menuBarAction(const QString& menuBar, const QString& path) {
     QMenuBar* bar = resolveMenuBar(menuBar);
     if (auto* hostBar = qobject_cast<Rox_MenuBar*>(bar))
         return hostBar->getItemByPath(path);
-    return bar ? itemOfPlainBar(bar, path) : nullptr;
+    return bar ? Rox_ActionMatching::findActionByPath(bar->actions(), path) : nullptr;
 }
 
 // Why `menuBar` and `path` give no item: the bar that is not there, or the deepest menu of the

@@ -34,11 +34,8 @@ bool isOpenOrLeaf(const QTreeWidgetItem& item) {
     return expanded || item.childCount() == 0;
 }
 
-// Why no item is at the path: the first of its texts that no item below the one before has.
-// Read from the items' column 0 texts: the tree's own look-up is the host's, and asking it again
-// would show in what the host sees.
-QString describeMissingNode(const Rox_TreeWidget& tree, const QStringList& pieces) {
-    using Vel_Toolkit::Detail::quoted;
+// The texts of a node path, "\." read as a dot inside a text.
+QStringList nodeTexts(const QStringList& pieces) {
     QStringList texts;
     for (int i = 0; i < pieces.size(); ++i) {
         QString text = pieces.at(i);
@@ -46,6 +43,15 @@ QString describeMissingNode(const Rox_TreeWidget& tree, const QStringList& piece
             text = text.left(text.size() - 1) + '.' + pieces.at(++i);
         texts.append(text);
     }
+    return texts;
+}
+
+// Why no item is at the path: the first of its texts that no item below the one before has.
+// Read from the items' column 0 texts: the tree's own look-up is the host's, and asking it again
+// would show in what the host sees.
+QString describeMissingNode(const Rox_TreeWidget& tree, const QStringList& pieces) {
+    using Vel_Toolkit::Detail::quoted;
+    const QStringList texts = nodeTexts(pieces);
     QTreeWidgetItem* parent = nullptr;
     for (int level = 0; level < texts.size(); ++level) {
         const int count = parent ? parent->childCount() : tree.topLevelItemCount();
@@ -70,18 +76,6 @@ QString describeMissingNode(const Rox_TreeWidget& tree, const QStringList& piece
 // How long a node of a plain tree may take to show its children after its expander was clicked,
 // for models that fill themselves lazily.
 constexpr int kLazyChildrenWaitMs = 5000;
-
-// The texts of a node path, "\." read as a dot inside a text.
-QStringList nodeTexts(const QStringList& pieces) {
-    QStringList texts;
-    for (int i = 0; i < pieces.size(); ++i) {
-        QString text = pieces.at(i);
-        while (text.endsWith('\\') && i + 1 < pieces.size())
-            text = text.left(text.size() - 1) + '.' + pieces.at(++i);
-        texts.append(text);
-    }
-    return texts;
-}
 
 // The index whose column 0 display texts, from the top down, are `texts`; `whyNot` otherwise.
 QModelIndex indexByTexts(const QTreeView& view, const QStringList& texts, QString* whyNot) {

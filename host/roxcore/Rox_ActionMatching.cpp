@@ -59,4 +59,22 @@ QAction* findActionByNode(const QList<QAction*>& actions, const QString& node) {
     return nullptr;
 }
 
+QAction* findActionByPath(const QList<QAction*>& topLevel, const QString& path) {
+    if (path.isEmpty())
+        return nullptr;
+    QList<QAction*> candidates = topLevel;
+    QAction* found = nullptr;
+    for (const QString& node : path.split(QLatin1Char('.'))) {
+        if (found) {
+            if (!found->menu())
+                return nullptr;
+            candidates = found->menu()->actions();
+        }
+        found = findActionByNode(candidates, node);
+        if (!found)
+            return nullptr;
+    }
+    return found;
+}
+
 } // namespace Rox_ActionMatching

@@ -26,4 +26,9 @@ ROXCORE_EXPORT bool actionMatchesNode(const QAction* action, const QString& node
 // The first action of `actions` that matches `node`, or null.
 ROXCORE_EXPORT QAction* findActionByNode(const QList<QAction*>& actions, const QString& node);
 
+// The action that a dotted path names, starting among `topLevel` (a menu bar's titles): each
+// node is matched among the actions of the menu that the previous one opens. Null for an empty
+// path, a node that matches nothing, or a node below an action that opens no menu.
+ROXCORE_EXPORT QAction* findActionByPath(const QList<QAction*>& topLevel, const QString& path);
+
 } // namespace Rox_ActionMatching

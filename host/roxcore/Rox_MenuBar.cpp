@@ -18,21 +18,7 @@ Rox_MenuBar::Rox_MenuBar(QWidget* parent) : QMenuBar(parent) {}
 Rox_MenuBar::~Rox_MenuBar() = default;
 
 QAction* Rox_MenuBar::getItemByPath(const QString& path) {
-    if (path.isEmpty())
-        return nullptr;
-    QList<QAction*> candidates = actions();
-    QAction* found = nullptr;
-    for (const QString& node : path.split(QLatin1Char('.'))) {
-        if (found) {
-            if (!found->menu())
-                return nullptr;
-            candidates = found->menu()->actions();
-        }
-        found = Rox_ActionMatching::findActionByNode(candidates, node);
-        if (!found)
-            return nullptr;
-    }
-    return found;
+    return Rox_ActionMatching::findActionByPath(actions(), path);
 }
 
 QMenu* Rox_MenuBar::addNamedMenu(const QString& objectName, const QString& title) {
