@@ -1,5 +1,7 @@
 #include "Rox_WindowOrder.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -161,8 +163,13 @@ QWidgetList Rox_WindowOrder::sorted(QWidgetList windows) {
             return stampA > stampB; // 0 (never heard of) sorts last
         if (a->objectName() != b->objectName())
             return a->objectName() < b->objectName();
-        return QString::fromLatin1(a->metaObject()->className()) <
-               QString::fromLatin1(b->metaObject()->className());
+        const QString classA = QString::fromLatin1(a->metaObject()->className());
+        const QString classB = QString::fromLatin1(b->metaObject()->className());
+        if (classA != classB)
+            return classA < classB;
+        // Windows alike in all of the above: any fixed order, so that every list of the same
+        // windows sorts the same whatever order it came in.
+        return std::less<const QWidget*>()(a, b);
     });
     return windows;
 }

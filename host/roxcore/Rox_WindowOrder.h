@@ -13,7 +13,7 @@
 //     never shown counts from its creation or from when it became a window (a parent or
 //     window-flag change), so of two never-shown windows the newer comes first;
 //  3. windows this order never heard of (made before the application object existed) last,
-//     among themselves by object name and then by class name.
+//     among themselves by object name, then by class name, then in a fixed order of their own.
 // The order is kept from the application's own events (Show, WindowActivate, ZOrderChange of
 // windows, and a window's first event as one), watched from the moment the application object is
 // constructed; reading it asks the window system nothing. The set itself is kept from the first
