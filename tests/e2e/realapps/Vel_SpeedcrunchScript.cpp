@@ -13,6 +13,7 @@
 #include "Mvt_SimpleValue.h"
 #include "TaskScheduler.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -31,12 +32,35 @@ protected:
             editor = vel_nameVisibleWidget<QPlainTextEdit>("Expression", "Editor");
             results = vel_nameVisibleWidget<QPlainTextEdit>("Results", "ResultDisplay");
         }
+        // The completion popup opens while an identifier is typed and, on a display without a
+        // window manager, Qt sometimes leaves the keyboard focus on it after it closes: the
+        // Return that follows then goes to the closed popup and nothing is evaluated. The
+        // program's own setting turns it off.
+        if (!window)
+            return;
+        if (!Vel_Toolkit::menuBarSelect("Calculator.Menus",
+                                        "Settings.Behavior.Automatic Completion")) {
+            completionProblem = Vel_Toolkit::lastFailureReason();
+            return;
+        }
+        const QAction* action = completionAction();
+        if (action == nullptr || action->isChecked())
+            completionProblem = QStringLiteral("automatic completion is still on");
+    }
+
+    static QAction* completionAction() {
+        for (QAction* action : window->findChildren<QAction*>()) {
+            if (action->text() == QStringLiteral("Automatic &Completion"))
+                return action;
+        }
+        return nullptr;
     }
 
     void SetUp() override {
         ASSERT_NE(window, nullptr);
         ASSERT_NE(editor, nullptr);
         ASSERT_NE(results, nullptr);
+        ASSERT_TRUE(completionProblem.isEmpty()) << completionProblem.toStdString();
         ASSERT_TRUE(Vel_Toolkit::activateWindow("Calculator", 5000))
             << Vel_Toolkit::lastFailureReason().toStdString();
         ASSERT_TRUE(Vel_Toolkit::mouseLeftClick("Calculator.Expression"));
@@ -55,11 +79,13 @@ protected:
     static QMainWindow* window;
     static QPlainTextEdit* editor;
     static QPlainTextEdit* results;
+    static QString completionProblem;
 };
 
 QMainWindow* Calculator::window = nullptr;
 QPlainTextEdit* Calculator::editor = nullptr;
 QPlainTextEdit* Calculator::results = nullptr;
+QString Calculator::completionProblem;
 
 TEST_F(Calculator, TypedExpressionsGiveTheirResults) {
     struct Case {
@@ -69,7 +95,10 @@ TEST_F(Calculator, TypedExpressionsGiveTheirResults) {
     for (const Case& c : {Case{"6*7", "42"}, Case{"2^10", "1024"}, Case{"(1+2)*(3+4)", "21"},
                           Case{"1/4", "0.25"}, Case{"sqrt(16)-10", "-6"}}) {
         SCOPED_TRACE(c.expression);
-        EXPECT_TRUE(evaluate(c.expression, c.result)) << results->toPlainText().toStdString();
+        EXPECT_TRUE(evaluate(c.expression, c.result))
+            << "results:\n"
+            << results->toPlainText().toStdString()
+            << "\nexpression line: " << editor->toPlainText().toStdString();
         EXPECT_TRUE(results->toPlainText().contains(c.expression));
     }
 }
