@@ -11,7 +11,10 @@
 #ifndef _WIN32
 #include "Vel_QtCompat.h"
 
+#include "TaskScheduler.h"
+
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
 
@@ -36,6 +39,18 @@ void awaitInjectedInput() {
     awaited = injected;
     if (Display* display = Vel_QtCompat::nativeX11Display(application))
         XSync(display, False);
+#endif
+}
+
+void takeInDisplayChange() {
+#ifndef _WIN32
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr || QThread::currentThread() != application->thread())
+        return;
+    if (Display* display = Vel_QtCompat::nativeX11Display(application))
+        XSync(display, False);
+    TaskScheduler::instance()->runOutsideTask(
+        [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 #endif
 }
 

@@ -2,6 +2,8 @@
 #include "Vel_KeyboardDevice.h"
 
 #include "Vel_FailureReason.h"
+#include "Vel_InputBackend.h"
+#include "Vel_InputDelivery.h"
 #include "Vel_InputRecords.h"
 #include "Vel_KeyCodeTables.h"
 #include "Vel_PendingEvents.h"
@@ -43,6 +45,8 @@ Vel_KeyboardDevice& Vel_KeyboardDevice::keyboard() {
 bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned long flags) {
     const Vel_Platform::INPUT record =
         Vel_Platform::keyboardRecord(virtualKey, static_cast<std::uint32_t>(flags));
+    if ((flags & Vel_Platform::VEL_KEYEVENTF_KEYUP) == 0 && Vel_Platform::prepareInput(record))
+        Vel_Devices::takeInDisplayChange();
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) == 1)
         return true;
     Vel_Toolkit::Detail::fail(
@@ -56,6 +60,8 @@ bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned l
 
 bool Vel_KeyboardDevice::sendUnicodeInput(unsigned short codeUnit, bool keyUp) {
     const Vel_Platform::INPUT record = Vel_Platform::unicodeRecord(codeUnit, keyUp);
+    if (!keyUp && Vel_Platform::prepareInput(record))
+        Vel_Devices::takeInDisplayChange();
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) != 0)
         return true;
     return Vel_Toolkit::Detail::fail(

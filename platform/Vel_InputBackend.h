@@ -34,7 +34,16 @@ public:
     // The top-level window that holds the keyboard focus (where the focus follows the pointer,
     // the one under the pointer); kNoWindow when none does.
     virtual NativeWindow keyboardFocusWindow();
+
+    // Readies the system for `record` before it is injected, without sending anything: an X
+    // display gives a character that no key carries a spare keycode. True when that changed
+    // what the application reads (its keymap), so that the application can take the change in
+    // before the record's event arrives; false by default.
+    virtual bool prepare(const INPUT& record);
 };
+
+// prepare() on the backend in use; false without one.
+VEL_PLATFORM_EXPORT bool prepareInput(const INPUT& record);
 
 // Replaces the backend (null: back to the default choice on next use). Thread-safe.
 VEL_PLATFORM_EXPORT void setInputBackend(std::shared_ptr<Vel_InputBackend> backend);

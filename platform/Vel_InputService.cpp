@@ -19,6 +19,10 @@ NativeWindow Vel_InputBackend::keyboardFocusWindow() {
     return kUnknownWindow;
 }
 
+bool Vel_InputBackend::prepare(const INPUT&) {
+    return false;
+}
+
 namespace {
 
 struct BackendSlot {
@@ -80,6 +84,11 @@ unsigned SendInput(unsigned count, const INPUT* records, int recordSize) {
         ++accepted;
     acceptedRecords().fetch_add(accepted, std::memory_order_relaxed);
     return accepted;
+}
+
+bool prepareInput(const INPUT& record) {
+    std::shared_ptr<Vel_InputBackend> backend = inputBackend();
+    return backend && backend->prepare(record);
 }
 
 int GetSystemMetrics(int index) {

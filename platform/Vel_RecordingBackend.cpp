@@ -36,6 +36,7 @@ std::vector<INPUT> Vel_RecordingBackend::records() const {
 void Vel_RecordingBackend::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     records_.clear();
+    preparations_.clear();
     offered_ = 0;
     refuseAt_ = 0;
     refuseAll_ = false;
@@ -85,6 +86,22 @@ void Vel_RecordingBackend::simulateCoveredByForeignWindow(bool covered) {
 void Vel_RecordingBackend::simulateFocusInForeignWindow(bool elsewhere) {
     std::lock_guard<std::mutex> lock(mutex_);
     focusElsewhere_ = elsewhere;
+}
+
+bool Vel_RecordingBackend::prepare(const INPUT& record) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    preparations_.push_back({record, records_.size()});
+    return prepareChanges_;
+}
+
+void Vel_RecordingBackend::simulateDisplayChangeOnPrepare(bool changes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    prepareChanges_ = changes;
+}
+
+std::vector<Vel_RecordingBackend::Preparation> Vel_RecordingBackend::preparations() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return preparations_;
 }
 
 } // namespace Vel_Platform

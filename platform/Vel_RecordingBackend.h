@@ -38,6 +38,17 @@ public:
     void simulateCoveredByForeignWindow(bool covered);
     void simulateFocusInForeignWindow(bool elsewhere);
 
+    // prepare() answers `changes` (false unless a test says otherwise, as for a display whose
+    // keys carry every character) and notes, for each call, its record and how many records
+    // had been accepted before it.
+    bool prepare(const INPUT& record) override;
+    void simulateDisplayChangeOnPrepare(bool changes);
+    struct Preparation {
+        INPUT record;
+        size_t acceptedBefore;
+    };
+    std::vector<Preparation> preparations() const;
+
 private:
     mutable std::mutex mutex_;
     std::vector<INPUT> records_;
@@ -49,6 +60,8 @@ private:
     Observer observer_;
     bool covered_ = false;
     bool focusElsewhere_ = false;
+    bool prepareChanges_ = false;
+    std::vector<Preparation> preparations_;
 };
 
 } // namespace Vel_Platform

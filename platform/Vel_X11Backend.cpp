@@ -442,6 +442,7 @@ unsigned char Vel_X11Backend::bindScratchKey(unsigned long keysym) {
     XSync(display_, False);
     victim->keysym = keysym;
     victim->lastUse = ++useClock_;
+    ++bindings_;
     writeRecord();
     return victim->keycode;
 }
@@ -734,6 +735,48 @@ bool Vel_X11Backend::inject(const INPUT& record) {
     if (record.type == VEL_INPUT_MOUSE)
         return injectMouse(record.mi);
     return false;
+}
+
+bool Vel_X11Backend::prepare(const INPUT& record) {
+    if (record.type != VEL_INPUT_KEYBOARD || dead_.load())
+        return false;
+    const KEYBDINPUT& key = record.ki;
+    if ((key.dwFlags & VEL_KEYEVENTF_KEYUP) != 0)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (dead_.load())
+        return false;
+    KeyTarget target;
+    if (key.dwFlags & VEL_KEYEVENTF_UNICODE) {
+        const std::uint16_t unit = key.wScan;
+        if (unit >= kHighSurrogateFirst && unit < kLowSurrogateFirst)
+            return false;
+        if (unit >= kLowSurrogateFirst && unit <= kLowSurrogateLast) {
+            if (pendingHighSurrogate_ == 0)
+                return false;
+            target.keysym =
+                kUnicodeKeysymBase |
+                (0x10000UL + ((static_cast<unsigned long>(pendingHighSurrogate_) - 0xD800) << 10) +
+                 (unit - kLowSurrogateFirst));
+            target.character = true;
+        } else {
+            target.keysym = keysymForControlCharacter(unit);
+            target.character = target.keysym == 0;
+            if (target.character)
+                target.keysym = keysymForCodeUnit(unit);
+        }
+    } else {
+        target = targetForVirtualKey(key.wVk, (key.dwFlags & VEL_KEYEVENTF_EXTENDEDKEY) != 0);
+    }
+    if (target.keysym == 0)
+        return false;
+    // The same choice as the press will make, in the same state: a spare key bound now is the
+    // one the press finds.
+    readEvents(true);
+    const std::uint64_t bindingsBefore = bindings_;
+    ModifierChange unused;
+    chooseKey(target, &unused);
+    return bindings_ != bindingsBefore;
 }
 
 int Vel_X11Backend::systemMetric(int index) {

@@ -10,4 +10,10 @@ namespace Vel_Devices {
 // without X, nothing.
 void awaitInjectedInput();
 
+// On the GUI thread, after the input backend changed what the application reads from the
+// display (a keymap binding made for the next key): a round trip on the application's
+// connection and one round of its events, so that it has taken the change in before the event
+// that needs it exists. Elsewhere, nothing.
+void takeInDisplayChange();
+
 } // namespace Vel_Devices

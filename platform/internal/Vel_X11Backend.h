@@ -28,6 +28,7 @@ public:
     ~Vel_X11Backend() override;
 
     bool inject(const INPUT& record) override;
+    bool prepare(const INPUT& record) override;
     int systemMetric(int index) override;
 
     // Puts the display back as it was: releases what our records hold down, gives the spare
@@ -127,6 +128,8 @@ private:
     // The keycodes of scratch_, for a quick test.
     std::bitset<256> scratchKeys_;
     std::uint64_t useClock_ = 0;
+    // Spare-key bindings made so far: prepare() tells by it whether the display changed.
+    std::uint64_t bindings_ = 0;
     std::bitset<256> heldKeys_;
     // The keycode each held record pressed, so that its release goes to the same key.
     std::unordered_map<std::uint32_t, unsigned char> pressedBy_;

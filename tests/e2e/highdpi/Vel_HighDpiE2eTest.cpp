@@ -43,6 +43,13 @@ protected:
     }
 
     QPoint centreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
+
+    // The events, once they are the expected ones or after a bounded wait: on a loaded machine
+    // the handler of a click may run after the settle that followed it.
+    QStringList eventsOnceThey(const QStringList& expected) const {
+        vel_waitUntil([&] { return window->events() == expected; });
+        return window->events();
+    }
 };
 
 TEST_F(HighDpiE2e, ClicksByNameAndAtAPointLandOnTheirWidgets) {
@@ -52,7 +59,8 @@ TEST_F(HighDpiE2e, ClicksByNameAndAtAPointLandOnTheirWidgets) {
         EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("MainWindow.'Apply'"));
         EXPECT_TRUE(Vel_Toolkit::AMouseClick(centreOf(ok), Vel_MouseDevice::LeftButton, 1));
     });
-    EXPECT_EQ(window->events(), (QStringList{"clicked:ApplyButton", "clicked:OkButton"}));
+    const QStringList clicked{"clicked:ApplyButton", "clicked:OkButton"};
+    EXPECT_EQ(eventsOnceThey(clicked), clicked);
     EXPECT_EQ(QCursor::pos(), centreOf(ok))
         << "the cursor is where the widget is, in logical pixels";
 }
@@ -61,7 +69,7 @@ TEST_F(HighDpiE2e, AMenuWalkThroughSubMenusTriggersItsItem) {
     inAutomationTask([&] {
         EXPECT_TRUE(Vel_Toolkit::menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG"));
     });
-    EXPECT_EQ(window->events(), QStringList{"triggered:PNG"});
+    EXPECT_EQ(eventsOnceThey({"triggered:PNG"}), QStringList{"triggered:PNG"});
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
@@ -90,7 +98,7 @@ TEST_F(HighDpiE2e, AThreadedDragLandsOnTheDropList) {
         TaskScheduler::instance()->yieldToScheduler();
         EXPECT_TRUE(action.wait(2000));
     });
-    EXPECT_EQ(window->events(), QStringList{"dropped:Clip C"});
+    EXPECT_EQ(eventsOnceThey({"dropped:Clip C"}), QStringList{"dropped:Clip C"});
 }
 
 } // namespace

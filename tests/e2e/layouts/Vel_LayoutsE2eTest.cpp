@@ -4,6 +4,7 @@
 // server that dies under a typing application. The process runs on a private Xvfb of its own,
 // so the keymap it changes is nobody else's.
 #include "Vel_InputBackend.h"
+#include "Vel_InputRecords.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_MouseDevice.h"
 #include "Vel_PrivateXServer.h"
@@ -25,6 +26,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -314,6 +316,27 @@ TEST_F(Keys, CapsLockPressedTwiceAndReleasedOnceTogglesOnce) {
     EXPECT_EQ(snapshot(displayName()).lockedMods & kVelLockMask, kVelLockMask);
     ASSERT_TRUE(tap(Qt::Key_CapsLock));
     EXPECT_EQ(snapshot(displayName()).lockedMods & kVelLockMask, 0u);
+}
+
+// A character that no key of the layout carries gets its spare keycode before its key-down is
+// sent, so that the application reads the new keymap before the key arrives. Readying sends
+// nothing, binds once, and the key-down then finds that binding.
+TEST_F(Keys, ACharacterOnASpareKeyIsBoundBeforeItsKeyDown) {
+    ASSERT_EQ(setxkbmap(displayName(), "ru", ""), 0);
+    const std::uint64_t injectedBefore = Vel_Platform::injectedRecordCount();
+    // U+00FE: on no key of the Russian layout, nor bound by an earlier test.
+    const Vel_Platform::INPUT thorn = Vel_Platform::unicodeRecord(0x00FE, false);
+    EXPECT_TRUE(Vel_Platform::prepareInput(thorn)) << "no spare key was bound";
+    EXPECT_FALSE(Vel_Platform::prepareInput(thorn)) << "bound a second time";
+    EXPECT_FALSE(Vel_Platform::prepareInput(Vel_Platform::unicodeRecord(0x00FE, true)))
+        << "a key-up needs nothing";
+    // The digits are on the Russian layout's own keys.
+    EXPECT_FALSE(Vel_Platform::prepareInput(Vel_Platform::keyboardRecord(0x31, 0)));
+    EXPECT_EQ(Vel_Platform::injectedRecordCount(), injectedBefore) << "readying sent a record";
+    EXPECT_EQ(window->keysPressed.size(), 0u);
+    const QString text = QString::fromUtf8("þ1þ");
+    EXPECT_TRUE(typeInto(window->edit, text));
+    EXPECT_EQ(window->edit->text().toStdString(), text.toStdString());
 }
 
 TEST_F(Keys, CharactersOutsideTheBmpArriveWhole) {

@@ -159,4 +159,26 @@ TEST_F(KeyboardDevice, ARefusedUnicodeEventIsNotReported) {
     EXPECT_TRUE(session.reports().empty());
 }
 
+// Every key-down is readied just before it is sent (an X display binds a spare key then, and the
+// application takes the new keymap in before the key arrives); key-ups need nothing. Readying
+// adds no record, whatever it answers.
+TEST_F(KeyboardDevice, EveryKeyDownIsReadiedJustBeforeItIsSent) {
+    for (const bool changes : {false, true}) {
+        session.clear();
+        session.backend().simulateDisplayChangeOnPrepare(changes);
+        EXPECT_TRUE(keyboard.type(QStringLiteral("Aé"), false, {}));
+        const std::vector<INPUT> records = session.records();
+        EXPECT_EQ(records, join({tap(0x14), tap(0x41), tap(0x14), unicode(0xE9)}))
+            << "display changes " << changes;
+        std::vector<size_t> readiedAt;
+        for (const auto& preparation : session.backend().preparations()) {
+            ASSERT_LT(preparation.acceptedBefore, records.size());
+            EXPECT_EQ(preparation.record, records[preparation.acceptedBefore]);
+            readiedAt.push_back(preparation.acceptedBefore);
+        }
+        EXPECT_EQ(readiedAt, (std::vector<size_t>{0, 2, 4, 6}));
+    }
+    session.backend().simulateDisplayChangeOnPrepare(false);
+}
+
 } // namespace
