@@ -4,12 +4,17 @@ import base64
 import itertools
 import json
 import socket
+import time
 
 from ._methods import DEVICE_METHODS, METHODS
 
 # The server refuses longer request lines; refusing them here saves a round trip.
 MAX_REQUEST_BYTES = 1024 * 1024
 _READ_CHUNK = 65536
+# How long a call waits for its reply unless told otherwise: longer than any of the toolkit's
+# own default bounds, so that only an application that has stopped answering (a blocked GUI
+# thread, a modal loop that nothing ends) reaches it.
+DEFAULT_CALL_TIMEOUT = 120.0
 
 
 class RpcError(Exception):
@@ -26,6 +31,11 @@ class ApplicationGone(ConnectionError):
     """The application closed the connection or exited: no reply will come."""
 
 
+class CallTimeout(TimeoutError):
+    """No reply came within the call's bound. The connection stays usable: a reply that comes
+    later is passed over by the next call."""
+
+
 class _Device:
     """The operations of one input device (`client.keyboard`, `client.mouse`)."""
 
@@ -37,11 +47,14 @@ class Client:
     """A connection to an application's automation socket.
 
     `call(method, *params)` sends one request and returns its result; every toolkit function is
-    also a method of its own (`client.mouseLeftClick("MainWindow.'Apply'")`).
+    also a method of its own (`client.mouseLeftClick("MainWindow.'Apply'")`). Each call waits
+    at most `timeout` seconds for its reply (None: without a bound) and then raises
+    CallTimeout; `call(..., timeout=...)` sets the bound of one call.
     """
 
-    def __init__(self, path, timeout=None):
+    def __init__(self, path, timeout=DEFAULT_CALL_TIMEOUT):
         self.path = path
+        self.timeout = timeout
         self.keyboard = _KeyboardDevice(self)
         self.mouse = _MouseDevice(self)
         self._ids = itertools.count(1)
@@ -69,8 +82,10 @@ class Client:
         """The error for a lost application; subclasses add what they know of its end."""
         return ApplicationGone(f"the application has gone ({why})")
 
-    def call(self, method, *params):
+    def call(self, method, *params, timeout=...):
         """Run `method` with positional `params` in the application; returns its result."""
+        bound = self.timeout if timeout is ... else timeout
+        deadline = None if bound is None else time.monotonic() + bound
         if self._socket is None:
             raise self._gone("the client is closed")
         request_id = next(self._ids)
@@ -83,7 +98,7 @@ class Client:
         except OSError as error:
             raise self._gone(f"send failed: {error}") from error
         while True:
-            reply = self._read_line()
+            reply = self._read_line(method, bound, deadline)
             try:
                 message = json.loads(reply)
             except ValueError as error:
@@ -103,12 +118,17 @@ class Client:
         except OSError as error:
             raise self._gone(f"send failed: {error}") from error
 
-    def _read_line(self):
+    def _read_line(self, method=None, bound=None, deadline=None):
         while b"\n" not in self._buffer:
+            left = None if deadline is None else deadline - time.monotonic()
+            if left is not None and left <= 0:
+                raise CallTimeout(f"no reply to {method} within {bound} s: the application "
+                                  f"may be blocked (a busy GUI thread, a modal loop)")
             try:
+                self._socket.settimeout(left)
                 chunk = self._socket.recv(_READ_CHUNK)
             except socket.timeout:
-                raise
+                continue
             except OSError as error:
                 raise self._gone(f"receive failed: {error}") from error
             if not chunk:

@@ -1,5 +1,7 @@
 """Each standard error code over the socket, notifications, and the reply's shape."""
 
+import time
+
 import pytest
 
 import vel as vel_module
@@ -81,3 +83,14 @@ def test_every_client_method_is_a_server_method(vel):
         with pytest.raises(vel_module.RpcError) as caught:
             vel.call(name, {"no": "such parameter"}, None, None, None, None, None)
         assert caught.value.code == -32602, name
+
+
+def test_a_call_without_a_reply_in_its_bound_times_out_and_the_connection_goes_on(vel):
+    started = time.monotonic()
+    with pytest.raises(vel_module.CallTimeout) as caught:
+        vel.call("waitForWidget", "MainWindow.NoSuchWidget", 3000, timeout=0.3)
+    assert time.monotonic() - started < 2.0
+    assert "waitForWidget" in str(caught.value)
+    # The late reply of the wait is passed over; this call gets its own.
+    assert vel.isSlowdownFlagOn() is False
+    assert vel.widgetProperty("MainWindow.NameEdit", "objectName") == "NameEdit"
