@@ -34,17 +34,20 @@ public:
         }
         QWidgetList result;
         result.reserve(members_.size());
-        for (auto it = members_.begin(); it != members_.end();) {
+        // Dropped after the walk: Qt 6's hash may move an entry that follows an erased one to a
+        // place the walk has yet to reach, and the walk then gave that window twice.
+        QList<QWidget*> dropped;
+        for (auto it = members_.cbegin(); it != members_.cend(); ++it) {
             QWidget* widget = it.value().data();
             // A widget that is no longer a window sends an event on its way back (ParentChange,
             // Show...), so it is dropped here and taken again then.
-            if (!widget || !isTopLevel(widget)) {
-                it = members_.erase(it);
-                continue;
-            }
-            result.append(widget);
-            ++it;
+            if (!widget || !isTopLevel(widget))
+                dropped.append(it.key());
+            else
+                result.append(widget);
         }
+        for (QWidget* key : dropped)
+            members_.remove(key);
         return result;
     }
 

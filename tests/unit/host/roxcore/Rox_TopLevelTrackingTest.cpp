@@ -194,6 +194,9 @@ std::string difference(const QWidgetList& kept, const QWidgetList& qt) {
     for (const QWidget* w : qt)
         if (!kept.contains(const_cast<QWidget*>(w)))
             text += " missing: " + describe(w) + ";";
+    for (const QWidget* w : kept)
+        if (kept.count(const_cast<QWidget*>(w)) > 1)
+            return text + " kept twice: " + describe(w) + ";";
     return text.empty() ? " same set, other order" : text;
 }
 
