@@ -6,6 +6,8 @@
 #include "Vel_NameResolution.h"
 #include "Vel_Waits.h"
 
+#include "Rox_WindowOrder.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -15,9 +17,10 @@ namespace {
 const char* const kOperation = "activateWindow";
 
 // Visible windows first, by object name and then by title, so that a hidden namesake (a closed
-// dialog kept for reuse) never takes the place of the one on screen.
+// dialog kept for reuse) never takes the place of the one on screen; of two visible namesakes,
+// the one shown or raised last, as name resolution chooses (Qt's own list is in hash order).
 QWidget* visibleTopLevelNamed(const QString& name) {
-    const QWidgetList windows = QApplication::topLevelWidgets();
+    const QWidgetList windows = Rox_WindowOrder::topLevelWidgets();
     for (QWidget* window : windows) {
         if (window->isVisible() && window->objectName() == name)
             return window;

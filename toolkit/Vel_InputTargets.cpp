@@ -7,6 +7,8 @@
 #include "Vel_QtCompat.h"
 #include "Vel_ScreenPixels.h"
 
+#include "Rox_WindowOrder.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
@@ -140,7 +142,7 @@ std::vector<NativeWindow> ourInputTransparentWindows() {
 QString describeNativeWindow(NativeWindow window) {
     if (window == Vel_Platform::kNoWindow)
         return QStringLiteral("no window");
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    for (QWidget* widget : Rox_WindowOrder::topLevelWidgets()) {
         if (widget->windowHandle() && widget->windowHandle()->handle() &&
             static_cast<NativeWindow>(widget->windowHandle()->winId()) == window)
             return QStringLiteral("this application's window ") +

@@ -4,6 +4,7 @@
 #include "Vel_NameResolution.h"
 
 #include "Rox_IPointOfInterestFinder.h"
+#include "Rox_WindowOrder.h"
 
 #include <QApplication>
 
@@ -58,7 +59,7 @@ QString describeFinderMiss(const QString& name, QWidget* start) {
                describeObject(start);
     return QStringLiteral("node ") + quoted(first) +
            QStringLiteral(" matched nothing in any of the ") +
-           QString::number(QApplication::topLevelWidgets().size()) +
+           QString::number(Rox_WindowOrder::topLevelWidgets().size()) +
            QStringLiteral(" top-level widgets");
 }
 

@@ -5,6 +5,7 @@
 
 #include "Rox_Application.h"
 #include "Rox_IPointOfInterestFinder.h"
+#include "Rox_WindowOrder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,7 +40,7 @@ namespace {
 
 QWidget* onlyVisibleMainWindow() {
     QWidget* found = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
+    for (QWidget* window : Rox_WindowOrder::topLevelWidgets()) {
         if (!qobject_cast<QMainWindow*>(window) || !window->isVisible())
             continue;
         if (found)
