@@ -13,12 +13,17 @@
 
 #include "TaskScheduler.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 // After Qt's headers: Xlib's macros would clash with Qt's names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -42,15 +47,82 @@ void awaitInjectedInput() {
 #endif
 }
 
-void takeInDisplayChange() {
+#ifndef _WIN32
+namespace {
+
+// How long awaitInputHandled() waits for its mark at most: an application that does not
+// process its events meanwhile (a frozen GUI thread) must not hold the caller.
+constexpr int kHandledBoundMs = 2000;
+
+// A property change on a window of the application's own connection: the server queues its
+// notification behind every event it sent that connection before, and the application's
+// event processing meets it after handling them.
+class HandledMark : public QAbstractNativeEventFilter {
+public:
+    explicit HandledMark(Display* display) : display_(display) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        window_ = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
+                                nullptr, CWEventMask, &attributes);
+        atom_ = XInternAtom(display, "_VEL_HANDLED_MARK", False);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    Display* display() const { return display_; }
+
+    // Sets the mark and processes the application's events until it has come back, or the
+    // bound has passed.
+    void await() {
+        const std::uint64_t wanted = ++sent_;
+        const unsigned char value = 0;
+        XChangeProperty(display_, window_, atom_, XA_INTEGER, 8, PropModeReplace, &value, 1);
+        XFlush(display_);
+        QElapsedTimer clock;
+        clock.start();
+        while (seen_ < wanted && clock.elapsed() < kHandledBoundMs) {
+            TaskScheduler::instance()->runOutsideTask(
+                [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message,
+                           Vel_QtCompat::NativeEventResult*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window != window_ || notify->atom != atom_)
+            return false;
+        ++seen_;
+        return true;
+    }
+
+private:
+    Display* display_;
+    Window window_ = 0;
+    Atom atom_ = 0;
+    std::uint64_t sent_ = 0;
+    std::uint64_t seen_ = 0;
+};
+
+} // namespace
+#endif
+
+void awaitInputHandled() {
 #ifndef _WIN32
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (application == nullptr || QThread::currentThread() != application->thread())
         return;
-    if (Display* display = Vel_QtCompat::nativeX11Display(application))
-        XSync(display, False);
-    TaskScheduler::instance()->runOutsideTask(
-        [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    Display* display = Vel_QtCompat::nativeX11Display(application);
+    if (display == nullptr)
+        return;
+    // One per application display, for the life of the process (GUI thread only).
+    static HandledMark* mark = nullptr;
+    if (mark == nullptr || mark->display() != display)
+        mark = new HandledMark(display);
+    mark->await();
 #endif
 }
 

@@ -46,7 +46,7 @@ bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned l
     const Vel_Platform::INPUT record =
         Vel_Platform::keyboardRecord(virtualKey, static_cast<std::uint32_t>(flags));
     if ((flags & Vel_Platform::VEL_KEYEVENTF_KEYUP) == 0 && Vel_Platform::prepareInput(record))
-        Vel_Devices::takeInDisplayChange();
+        Vel_Devices::awaitInputHandled();
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) == 1)
         return true;
     Vel_Toolkit::Detail::fail(
@@ -61,7 +61,7 @@ bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned l
 bool Vel_KeyboardDevice::sendUnicodeInput(unsigned short codeUnit, bool keyUp) {
     const Vel_Platform::INPUT record = Vel_Platform::unicodeRecord(codeUnit, keyUp);
     if (!keyUp && Vel_Platform::prepareInput(record))
-        Vel_Devices::takeInDisplayChange();
+        Vel_Devices::awaitInputHandled();
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) != 0)
         return true;
     return Vel_Toolkit::Detail::fail(

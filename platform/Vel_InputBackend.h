@@ -35,10 +35,10 @@ public:
     // the one under the pointer); kNoWindow when none does.
     virtual NativeWindow keyboardFocusWindow();
 
-    // Readies the system for `record` before it is injected, without sending anything: an X
-    // display gives a character that no key carries a spare keycode. True when that changed
-    // what the application reads (its keymap), so that the application can take the change in
-    // before the record's event arrives; false by default.
+    // Whether injecting `record` will change what the application reads from the display
+    // before its event: on X, a key-down of a character that no key carries rebinds a spare
+    // keycode. Sends and changes nothing. The caller can then let the application handle every
+    // earlier event first, so that none of them is read with the new keymap. False by default.
     virtual bool prepare(const INPUT& record);
 };
 

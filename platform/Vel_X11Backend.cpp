@@ -423,6 +423,10 @@ unsigned char Vel_X11Backend::scratchKeycodeFor(unsigned long keysym, bool bind)
 }
 
 unsigned char Vel_X11Backend::bindScratchKey(unsigned long keysym) {
+    if (dryRun_) {
+        wouldBind_ = true;
+        return 0;
+    }
     ScratchKey* victim = nullptr;
     for (ScratchKey& key : scratch_) {
         if (heldKeys_.test(key.keycode))
@@ -442,7 +446,6 @@ unsigned char Vel_X11Backend::bindScratchKey(unsigned long keysym) {
     XSync(display_, False);
     victim->keysym = keysym;
     victim->lastUse = ++useClock_;
-    ++bindings_;
     writeRecord();
     return victim->keycode;
 }
@@ -770,13 +773,15 @@ bool Vel_X11Backend::prepare(const INPUT& record) {
     }
     if (target.keysym == 0)
         return false;
-    // The same choice as the press will make, in the same state: a spare key bound now is the
-    // one the press finds.
-    readEvents(true);
-    const std::uint64_t bindingsBefore = bindings_;
+    // The choice the press will make, made without binding anything, on the keymap and state
+    // as last read: reading here would cost every key-down a system call. Should others change
+    // the keymap in between, the answer is only a wait too many or too few, never a wrong key.
+    dryRun_ = true;
+    wouldBind_ = false;
     ModifierChange unused;
     chooseKey(target, &unused);
-    return bindings_ != bindingsBefore;
+    dryRun_ = false;
+    return wouldBind_;
 }
 
 int Vel_X11Backend::systemMetric(int index) {

@@ -10,10 +10,11 @@ namespace Vel_Devices {
 // without X, nothing.
 void awaitInjectedInput();
 
-// On the GUI thread, after the input backend changed what the application reads from the
-// display (a keymap binding made for the next key): a round trip on the application's
-// connection and one round of its events, so that it has taken the change in before the event
-// that needs it exists. Elsewhere, nothing.
-void takeInDisplayChange();
+// On the GUI thread: returns once the application has handled every event of the input
+// injected so far (a mark sent through the X server behind them has come back through its
+// event processing), or after a bound of 2 s. For the moments when an event read late would be
+// read wrongly: before a spare keycode is bound again for another character. Elsewhere, and
+// without X, nothing.
+void awaitInputHandled();
 
 } // namespace Vel_Devices

@@ -128,8 +128,9 @@ private:
     // The keycodes of scratch_, for a quick test.
     std::bitset<256> scratchKeys_;
     std::uint64_t useClock_ = 0;
-    // Spare-key bindings made so far: prepare() tells by it whether the display changed.
-    std::uint64_t bindings_ = 0;
+    // prepare() runs the key choice with bindScratchKey() only noting that it would bind.
+    bool dryRun_ = false;
+    bool wouldBind_ = false;
     std::bitset<256> heldKeys_;
     // The keycode each held record pressed, so that its release goes to the same key.
     std::unordered_map<std::uint32_t, unsigned char> pressedBy_;

@@ -318,25 +318,26 @@ TEST_F(Keys, CapsLockPressedTwiceAndReleasedOnceTogglesOnce) {
     EXPECT_EQ(snapshot(displayName()).lockedMods & kVelLockMask, 0u);
 }
 
-// A character that no key of the layout carries gets its spare keycode before its key-down is
-// sent, so that the application reads the new keymap before the key arrives. Readying sends
-// nothing, binds once, and the key-down then finds that binding.
-TEST_F(Keys, ACharacterOnASpareKeyIsBoundBeforeItsKeyDown) {
+// Before a key-down that will bind a spare keycode, the backend says so (the device then lets
+// the application handle every earlier key first). Asking sends nothing and binds nothing;
+// once the character has its key, and for keys of the layout and key-ups, nothing is said.
+TEST_F(Keys, AKeyDownThatWillBindASpareKeyIsToldBeforehand) {
     ASSERT_EQ(setxkbmap(displayName(), "ru", ""), 0);
     const std::uint64_t injectedBefore = Vel_Platform::injectedRecordCount();
     // U+00FE: on no key of the Russian layout, nor bound by an earlier test.
     const Vel_Platform::INPUT thorn = Vel_Platform::unicodeRecord(0x00FE, false);
-    EXPECT_TRUE(Vel_Platform::prepareInput(thorn)) << "no spare key was bound";
-    EXPECT_FALSE(Vel_Platform::prepareInput(thorn)) << "bound a second time";
+    EXPECT_TRUE(Vel_Platform::prepareInput(thorn));
+    EXPECT_TRUE(Vel_Platform::prepareInput(thorn)) << "asking bound a key";
     EXPECT_FALSE(Vel_Platform::prepareInput(Vel_Platform::unicodeRecord(0x00FE, true)))
-        << "a key-up needs nothing";
+        << "a key-up binds nothing";
     // The digits are on the Russian layout's own keys.
     EXPECT_FALSE(Vel_Platform::prepareInput(Vel_Platform::keyboardRecord(0x31, 0)));
-    EXPECT_EQ(Vel_Platform::injectedRecordCount(), injectedBefore) << "readying sent a record";
-    EXPECT_EQ(window->keysPressed.size(), 0u);
+    EXPECT_EQ(Vel_Platform::injectedRecordCount(), injectedBefore) << "asking sent a record";
+    EXPECT_TRUE(window->keysPressed.empty());
     const QString text = QString::fromUtf8("þ1þ");
     EXPECT_TRUE(typeInto(window->edit, text));
     EXPECT_EQ(window->edit->text().toStdString(), text.toStdString());
+    EXPECT_FALSE(Vel_Platform::prepareInput(thorn)) << "þ has its key now";
 }
 
 TEST_F(Keys, CharactersOutsideTheBmpArriveWhole) {

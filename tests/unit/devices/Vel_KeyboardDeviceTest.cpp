@@ -159,10 +159,10 @@ TEST_F(KeyboardDevice, ARefusedUnicodeEventIsNotReported) {
     EXPECT_TRUE(session.reports().empty());
 }
 
-// Every key-down is readied just before it is sent (an X display binds a spare key then, and the
-// application takes the new keymap in before the key arrives); key-ups need nothing. Readying
-// adds no record, whatever it answers.
-TEST_F(KeyboardDevice, EveryKeyDownIsReadiedJustBeforeItIsSent) {
+// Just before each key-down the device asks whether it will change the display (on X, bind a
+// spare key), so that the application can handle the earlier keys first; key-ups are not asked
+// about. Asking adds no record, whatever the answer.
+TEST_F(KeyboardDevice, EveryKeyDownIsAskedAboutJustBeforeItIsSent) {
     for (const bool changes : {false, true}) {
         session.clear();
         session.backend().simulateDisplayChangeOnPrepare(changes);
