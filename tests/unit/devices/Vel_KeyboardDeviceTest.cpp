@@ -170,13 +170,13 @@ TEST_F(KeyboardDevice, EveryKeyDownIsAskedAboutJustBeforeItIsSent) {
         const std::vector<INPUT> records = session.records();
         EXPECT_EQ(records, join({tap(0x14), tap(0x41), tap(0x14), unicode(0xE9)}))
             << "display changes " << changes;
-        std::vector<size_t> readiedAt;
+        std::vector<size_t> askedAt;
         for (const auto& preparation : session.backend().preparations()) {
             ASSERT_LT(preparation.acceptedBefore, records.size());
             EXPECT_EQ(preparation.record, records[preparation.acceptedBefore]);
-            readiedAt.push_back(preparation.acceptedBefore);
+            askedAt.push_back(preparation.acceptedBefore);
         }
-        EXPECT_EQ(readiedAt, (std::vector<size_t>{0, 2, 4, 6}));
+        EXPECT_EQ(askedAt, (std::vector<size_t>{0, 2, 4, 6}));
     }
     session.backend().simulateDisplayChangeOnPrepare(false);
 }
