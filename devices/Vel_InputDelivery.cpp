@@ -31,10 +31,26 @@
 
 namespace Vel_Devices {
 
+#ifndef _WIN32
+namespace {
+
+bool onGuiThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application != nullptr && QThread::currentThread() == application->thread();
+}
+
+// Qt's own X connection; null without a GUI application on X.
+Display* applicationDisplay() {
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return application != nullptr ? Vel_QtCompat::nativeX11Display(application) : nullptr;
+}
+
+} // namespace
+#endif
+
 void awaitInjectedInput() {
 #ifndef _WIN32
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (application == nullptr || QThread::currentThread() != application->thread())
+    if (!onGuiThread())
         return;
     // GUI thread only, so no lock: the count of records already waited for.
     static std::uint64_t awaited = 0;
@@ -42,7 +58,7 @@ void awaitInjectedInput() {
     if (injected == awaited)
         return;
     awaited = injected;
-    if (Display* display = Vel_QtCompat::nativeX11Display(application))
+    if (Display* display = applicationDisplay())
         XSync(display, False);
 #endif
 }
@@ -112,10 +128,7 @@ private:
 
 void awaitInputHandled() {
 #ifndef _WIN32
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (application == nullptr || QThread::currentThread() != application->thread())
-        return;
-    Display* display = Vel_QtCompat::nativeX11Display(application);
+    Display* display = onGuiThread() ? applicationDisplay() : nullptr;
     if (display == nullptr)
         return;
     // One per application display, for the life of the process (GUI thread only).

@@ -45,7 +45,8 @@ Vel_KeyboardDevice& Vel_KeyboardDevice::keyboard() {
 bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned long flags) {
     const Vel_Platform::INPUT record =
         Vel_Platform::keyboardRecord(virtualKey, static_cast<std::uint32_t>(flags));
-    if ((flags & Vel_Platform::VEL_KEYEVENTF_KEYUP) == 0 && Vel_Platform::prepareInput(record))
+    if ((flags & Vel_Platform::VEL_KEYEVENTF_KEYUP) == 0 &&
+        Vel_Platform::inputWillChangeDisplay(record))
         Vel_Devices::awaitInputHandled();
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) == 1)
         return true;
@@ -60,7 +61,7 @@ bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned l
 
 bool Vel_KeyboardDevice::sendUnicodeInput(unsigned short codeUnit, bool keyUp) {
     const Vel_Platform::INPUT record = Vel_Platform::unicodeRecord(codeUnit, keyUp);
-    if (!keyUp && Vel_Platform::prepareInput(record))
+    if (!keyUp && Vel_Platform::inputWillChangeDisplay(record))
         Vel_Devices::awaitInputHandled();
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) != 0)
         return true;

@@ -39,11 +39,11 @@ public:
     // before its event: on X, a key-down of a character that no key carries rebinds a spare
     // keycode. Sends and changes nothing. The caller can then let the application handle every
     // earlier event first, so that none of them is read with the new keymap. False by default.
-    virtual bool prepare(const INPUT& record);
+    virtual bool willChangeDisplay(const INPUT& record);
 };
 
-// prepare() on the backend in use; false without one.
-VEL_PLATFORM_EXPORT bool prepareInput(const INPUT& record);
+// willChangeDisplay() on the backend in use; false without one.
+VEL_PLATFORM_EXPORT bool inputWillChangeDisplay(const INPUT& record);
 
 // Replaces the backend (null: back to the default choice on next use). Thread-safe.
 VEL_PLATFORM_EXPORT void setInputBackend(std::shared_ptr<Vel_InputBackend> backend);

@@ -19,7 +19,7 @@ NativeWindow Vel_InputBackend::keyboardFocusWindow() {
     return kUnknownWindow;
 }
 
-bool Vel_InputBackend::prepare(const INPUT&) {
+bool Vel_InputBackend::willChangeDisplay(const INPUT&) {
     return false;
 }
 
@@ -86,9 +86,9 @@ unsigned SendInput(unsigned count, const INPUT* records, int recordSize) {
     return accepted;
 }
 
-bool prepareInput(const INPUT& record) {
+bool inputWillChangeDisplay(const INPUT& record) {
     std::shared_ptr<Vel_InputBackend> backend = inputBackend();
-    return backend && backend->prepare(record);
+    return backend && backend->willChangeDisplay(record);
 }
 
 int GetSystemMetrics(int index) {

@@ -36,7 +36,7 @@ std::vector<INPUT> Vel_RecordingBackend::records() const {
 void Vel_RecordingBackend::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     records_.clear();
-    preparations_.clear();
+    displayQueries_.clear();
     offered_ = 0;
     refuseAt_ = 0;
     refuseAll_ = false;
@@ -88,20 +88,20 @@ void Vel_RecordingBackend::simulateFocusInForeignWindow(bool elsewhere) {
     focusElsewhere_ = elsewhere;
 }
 
-bool Vel_RecordingBackend::prepare(const INPUT& record) {
+bool Vel_RecordingBackend::willChangeDisplay(const INPUT& record) {
     std::lock_guard<std::mutex> lock(mutex_);
-    preparations_.push_back({record, records_.size()});
-    return prepareChanges_;
+    displayQueries_.push_back({record, records_.size()});
+    return displayChanges_;
 }
 
-void Vel_RecordingBackend::simulateDisplayChangeOnPrepare(bool changes) {
+void Vel_RecordingBackend::simulateDisplayChange(bool changes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    prepareChanges_ = changes;
+    displayChanges_ = changes;
 }
 
-std::vector<Vel_RecordingBackend::Preparation> Vel_RecordingBackend::preparations() const {
+std::vector<Vel_RecordingBackend::DisplayQuery> Vel_RecordingBackend::displayQueries() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return preparations_;
+    return displayQueries_;
 }
 
 } // namespace Vel_Platform

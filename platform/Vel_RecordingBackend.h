@@ -38,16 +38,16 @@ public:
     void simulateCoveredByForeignWindow(bool covered);
     void simulateFocusInForeignWindow(bool elsewhere);
 
-    // prepare() answers `changes` (false unless a test says otherwise, as for a display whose
-    // keys carry every character) and notes, for each call, its record and how many records
+    // willChangeDisplay() answers `changes` (false unless a test says otherwise, as for a display
+    // whose keys carry every character) and notes, for each call, its record and how many records
     // had been accepted before it.
-    bool prepare(const INPUT& record) override;
-    void simulateDisplayChangeOnPrepare(bool changes);
-    struct Preparation {
+    bool willChangeDisplay(const INPUT& record) override;
+    void simulateDisplayChange(bool changes);
+    struct DisplayQuery {
         INPUT record;
         size_t acceptedBefore;
     };
-    std::vector<Preparation> preparations() const;
+    std::vector<DisplayQuery> displayQueries() const;
 
 private:
     mutable std::mutex mutex_;
@@ -60,8 +60,8 @@ private:
     Observer observer_;
     bool covered_ = false;
     bool focusElsewhere_ = false;
-    bool prepareChanges_ = false;
-    std::vector<Preparation> preparations_;
+    bool displayChanges_ = false;
+    std::vector<DisplayQuery> displayQueries_;
 };
 
 } // namespace Vel_Platform

@@ -622,6 +622,25 @@ bool Vel_X11Backend::releaseIdentity(std::uint32_t identity, const KeyTarget& ta
     return !dead_.load();
 }
 
+Vel_X11Backend::KeyTarget Vel_X11Backend::targetForCodeUnit(std::uint16_t unit) {
+    KeyTarget target;
+    target.keysym = keysymForControlCharacter(unit);
+    target.character = target.keysym == 0;
+    if (target.character)
+        target.keysym = keysymForCodeUnit(unit);
+    return target;
+}
+
+Vel_X11Backend::KeyTarget Vel_X11Backend::targetForSurrogatePair(std::uint16_t high,
+                                                                 std::uint16_t low) {
+    KeyTarget target;
+    target.keysym = kUnicodeKeysymBase |
+                    (0x10000UL + ((static_cast<unsigned long>(high) - kHighSurrogateFirst) << 10) +
+                     (low - kLowSurrogateFirst));
+    target.character = true;
+    return target;
+}
+
 bool Vel_X11Backend::injectKey(const KEYBDINPUT& key) {
     const bool press = (key.dwFlags & VEL_KEYEVENTF_KEYUP) == 0;
     if (key.dwFlags & VEL_KEYEVENTF_UNICODE) {
@@ -641,19 +660,12 @@ bool Vel_X11Backend::injectKey(const KEYBDINPUT& key) {
                 return releaseIdentity(identity, target);
             if (pendingHighSurrogate_ == 0)
                 return false;
-            const unsigned long codePoint =
-                0x10000UL + ((static_cast<unsigned long>(pendingHighSurrogate_) - 0xD800) << 10) +
-                (unit - kLowSurrogateFirst);
+            target = targetForSurrogatePair(pendingHighSurrogate_, unit);
             pendingHighSurrogate_ = 0;
-            target.keysym = kUnicodeKeysymBase | codePoint;
-            target.character = true;
             return pressTarget(identity, target);
         }
         pendingHighSurrogate_ = 0;
-        target.keysym = keysymForControlCharacter(unit);
-        target.character = target.keysym == 0;
-        if (target.character)
-            target.keysym = keysymForCodeUnit(unit);
+        target = targetForCodeUnit(unit);
         return press ? pressTarget(identity, target) : releaseIdentity(identity, target);
     }
     pendingHighSurrogate_ = 0;
@@ -740,7 +752,7 @@ bool Vel_X11Backend::inject(const INPUT& record) {
     return false;
 }
 
-bool Vel_X11Backend::prepare(const INPUT& record) {
+bool Vel_X11Backend::willChangeDisplay(const INPUT& record) {
     if (record.type != VEL_INPUT_KEYBOARD || dead_.load())
         return false;
     const KEYBDINPUT& key = record.ki;
@@ -757,16 +769,9 @@ bool Vel_X11Backend::prepare(const INPUT& record) {
         if (unit >= kLowSurrogateFirst && unit <= kLowSurrogateLast) {
             if (pendingHighSurrogate_ == 0)
                 return false;
-            target.keysym =
-                kUnicodeKeysymBase |
-                (0x10000UL + ((static_cast<unsigned long>(pendingHighSurrogate_) - 0xD800) << 10) +
-                 (unit - kLowSurrogateFirst));
-            target.character = true;
+            target = targetForSurrogatePair(pendingHighSurrogate_, unit);
         } else {
-            target.keysym = keysymForControlCharacter(unit);
-            target.character = target.keysym == 0;
-            if (target.character)
-                target.keysym = keysymForCodeUnit(unit);
+            target = targetForCodeUnit(unit);
         }
     } else {
         target = targetForVirtualKey(key.wVk, (key.dwFlags & VEL_KEYEVENTF_EXTENDEDKEY) != 0);

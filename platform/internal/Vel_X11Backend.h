@@ -28,7 +28,7 @@ public:
     ~Vel_X11Backend() override;
 
     bool inject(const INPUT& record) override;
-    bool prepare(const INPUT& record) override;
+    bool willChangeDisplay(const INPUT& record) override;
     int systemMetric(int index) override;
 
     // Puts the display back as it was: releases what our records hold down, gives the spare
@@ -88,6 +88,9 @@ private:
     void reconcileScratchKeys();
 
     KeyTarget targetForVirtualKey(std::uint16_t virtualKey, bool extended) const;
+    // A BMP code unit (control characters go by their keys' keysyms); a whole surrogate pair.
+    static KeyTarget targetForCodeUnit(std::uint16_t unit);
+    static KeyTarget targetForSurrogatePair(std::uint16_t high, std::uint16_t low);
     bool pressTarget(std::uint32_t identity, const KeyTarget& target);
     bool releaseIdentity(std::uint32_t identity, const KeyTarget& target);
     // Chooses a keycode for `target` and the modifier changes it needs; 0 when none.
@@ -128,7 +131,7 @@ private:
     // The keycodes of scratch_, for a quick test.
     std::bitset<256> scratchKeys_;
     std::uint64_t useClock_ = 0;
-    // prepare() runs the key choice with bindScratchKey() only noting that it would bind.
+    // willChangeDisplay() runs the key choice with bindScratchKey() only noting that it would bind.
     bool dryRun_ = false;
     bool wouldBind_ = false;
     std::bitset<256> heldKeys_;

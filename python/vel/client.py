@@ -94,7 +94,11 @@ class Client:
         if len(line) > MAX_REQUEST_BYTES:
             raise ValueError(f"request of {len(line)} bytes is over the server's limit")
         try:
+            # The bound of this call, not what the last read left on the socket.
+            self._socket.settimeout(bound)
             self._socket.sendall(line + b"\n")
+        except socket.timeout as error:
+            raise CallTimeout(f"could not send {method} within {bound} s") from error
         except OSError as error:
             raise self._gone(f"send failed: {error}") from error
         while True:
@@ -114,6 +118,7 @@ class Client:
         """Send `method` as a notification: it runs, and no reply comes."""
         line = json.dumps({"jsonrpc": "2.0", "method": method, "params": list(params)})
         try:
+            self._socket.settimeout(self.timeout)
             self._socket.sendall(line.encode("utf-8") + b"\n")
         except OSError as error:
             raise self._gone(f"send failed: {error}") from error

@@ -326,18 +326,18 @@ TEST_F(Keys, AKeyDownThatWillBindASpareKeyIsToldBeforehand) {
     const std::uint64_t injectedBefore = Vel_Platform::injectedRecordCount();
     // U+00FE: on no key of the Russian layout, nor bound by an earlier test.
     const Vel_Platform::INPUT thorn = Vel_Platform::unicodeRecord(0x00FE, false);
-    EXPECT_TRUE(Vel_Platform::prepareInput(thorn));
-    EXPECT_TRUE(Vel_Platform::prepareInput(thorn)) << "asking bound a key";
-    EXPECT_FALSE(Vel_Platform::prepareInput(Vel_Platform::unicodeRecord(0x00FE, true)))
+    EXPECT_TRUE(Vel_Platform::inputWillChangeDisplay(thorn));
+    EXPECT_TRUE(Vel_Platform::inputWillChangeDisplay(thorn)) << "asking bound a key";
+    EXPECT_FALSE(Vel_Platform::inputWillChangeDisplay(Vel_Platform::unicodeRecord(0x00FE, true)))
         << "a key-up binds nothing";
     // The digits are on the Russian layout's own keys.
-    EXPECT_FALSE(Vel_Platform::prepareInput(Vel_Platform::keyboardRecord(0x31, 0)));
+    EXPECT_FALSE(Vel_Platform::inputWillChangeDisplay(Vel_Platform::keyboardRecord(0x31, 0)));
     EXPECT_EQ(Vel_Platform::injectedRecordCount(), injectedBefore) << "asking sent a record";
     EXPECT_TRUE(window->keysPressed.empty());
     const QString text = QString::fromUtf8("þ1þ");
     EXPECT_TRUE(typeInto(window->edit, text));
     EXPECT_EQ(window->edit->text().toStdString(), text.toStdString());
-    EXPECT_FALSE(Vel_Platform::prepareInput(thorn)) << "þ has its key now";
+    EXPECT_FALSE(Vel_Platform::inputWillChangeDisplay(thorn)) << "þ has its key now";
 }
 
 TEST_F(Keys, CharactersOutsideTheBmpArriveWhole) {

@@ -165,20 +165,20 @@ TEST_F(KeyboardDevice, ARefusedUnicodeEventIsNotReported) {
 TEST_F(KeyboardDevice, EveryKeyDownIsAskedAboutJustBeforeItIsSent) {
     for (const bool changes : {false, true}) {
         session.clear();
-        session.backend().simulateDisplayChangeOnPrepare(changes);
+        session.backend().simulateDisplayChange(changes);
         EXPECT_TRUE(keyboard.type(QStringLiteral("Aé"), false, {}));
         const std::vector<INPUT> records = session.records();
         EXPECT_EQ(records, join({tap(0x14), tap(0x41), tap(0x14), unicode(0xE9)}))
             << "display changes " << changes;
         std::vector<size_t> askedAt;
-        for (const auto& preparation : session.backend().preparations()) {
-            ASSERT_LT(preparation.acceptedBefore, records.size());
-            EXPECT_EQ(preparation.record, records[preparation.acceptedBefore]);
-            askedAt.push_back(preparation.acceptedBefore);
+        for (const auto& query : session.backend().displayQueries()) {
+            ASSERT_LT(query.acceptedBefore, records.size());
+            EXPECT_EQ(query.record, records[query.acceptedBefore]);
+            askedAt.push_back(query.acceptedBefore);
         }
         EXPECT_EQ(askedAt, (std::vector<size_t>{0, 2, 4, 6}));
     }
-    session.backend().simulateDisplayChangeOnPrepare(false);
+    session.backend().simulateDisplayChange(false);
 }
 
 } // namespace
