@@ -16,6 +16,21 @@ install(TARGETS ${VEL_INSTALLED_TARGETS} EXPORT VelToolkitTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
+# The search path: in the build tree the libraries find each other by the absolute path of
+# build/lib, installed beside themselves ($ORIGIN). CMake's own rewrite at install would pad the
+# build tree's path with empty entries to make room, and the loader reads an empty entry as the
+# current directory. So the libraries are linked with the build tree's path as it stays, and the
+# installed copies get $ORIGIN in its place (shorter, so it fits).
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  set_target_properties(${VEL_INSTALLED_TARGETS} PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  foreach(target ${VEL_INSTALLED_TARGETS})
+    install(CODE "file(RPATH_CHANGE
+      FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${target}>\"
+      OLD_RPATH \"${CMAKE_LIBRARY_OUTPUT_DIRECTORY}\" NEW_RPATH \"\\$ORIGIN\")")
+  endforeach()
+endif()
+
 # The API headers, by name: what the installed example and an application of its own include,
 # and what those headers include in turn. Each library's internal headers are in its internal/
 # folder and are not installed; the automation server has no API (it starts by itself).

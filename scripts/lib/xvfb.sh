@@ -2,18 +2,43 @@
 # Private Xvfb for tests and the demo: a free display from -displayfd, stopped by its process id.
 # Usage: source this file; vel_start_xvfb; ...; vel_stop_xvfb
 # Any number of them may run at once: each finds its own free display number.
+# Each server takes only clients that hold its fresh MIT-MAGIC-COOKIE-1: the cookie is in files
+# of a 0700 folder (VEL_XVFB_AUTH_DIR) and XAUTHORITY names the clients' one, so the programs
+# started after vel_start_xvfb get in and other users' do not.
 
 # Most that the server takes to write its display number, in tenths of a second (loaded machines
 # start a few dozen servers at once).
 VEL_XVFB_START_TENTHS=${VEL_XVFB_START_TENTHS:-300}
 
+# Writes an entry for DISPLAY with COOKIE into FILE. The command goes to xauth on its standard
+# input: on its command line every user could read the cookie.
+vel_xauth_add() {
+  local file=$1 display=$2 cookie=$3
+  (umask 077 && touch "$file" &&
+    printf 'add %s . %s\n' "$display" "$cookie" | xauth -q -f "$file" source -)
+}
+
 vel_start_xvfb() {
-  local fdfile log
+  local fdfile log cookie
+  if ! command -v xauth >/dev/null 2>&1; then
+    echo "xvfb: xauth is missing (scripts/setup installs it)" >&2
+    return 1
+  fi
+  VEL_XVFB_AUTH_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vel-xauth.XXXXXX")
+  chmod 700 "$VEL_XVFB_AUTH_DIR"
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  # The server reads every cookie of its file whatever display an entry names, and the number
+  # is known only once it runs: its file first, the clients' entry for that number after.
+  if [ ${#cookie} -ne 32 ] || ! vel_xauth_add "$VEL_XVFB_AUTH_DIR/server" :0 "$cookie"; then
+    echo "xvfb: could not write the server's cookie" >&2
+    vel_remove_xvfb_auth
+    return 1
+  fi
   fdfile=$(mktemp)
   log=${VEL_XVFB_LOG:-/dev/null}
   # -noreset: otherwise the server resets when its last client leaves and pointer state is lost.
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$fdfile" \
-    >"$log" 2>&1 </dev/null &
+  Xvfb -displayfd 3 -auth "$VEL_XVFB_AUTH_DIR/server" -noreset -nolisten tcp \
+    -screen 0 1920x1080x24 3>"$fdfile" >"$log" 2>&1 </dev/null &
   VEL_XVFB_PID=$!
   local tries=0
   while [ ! -s "$fdfile" ] && [ $tries -lt "$VEL_XVFB_START_TENTHS" ]; do
@@ -29,9 +54,16 @@ vel_start_xvfb() {
     kill "$VEL_XVFB_PID" 2>/dev/null || true
     wait "$VEL_XVFB_PID" 2>/dev/null || true
     VEL_XVFB_PID=""
+    vel_remove_xvfb_auth
+    return 1
+  fi
+  if ! vel_xauth_add "$VEL_XVFB_AUTH_DIR/client" ":$number" "$cookie"; then
+    echo "xvfb: could not write the clients' cookie" >&2
+    vel_stop_xvfb >/dev/null
     return 1
   fi
   export DISPLAY=":$number"
+  export XAUTHORITY="$VEL_XVFB_AUTH_DIR/client"
   vel_private_runtime_dir
   export QT_QPA_PLATFORM=xcb
   export QT_XCB_GL_INTEGRATION=none
@@ -44,6 +76,14 @@ vel_stop_xvfb() {
     wait "$VEL_XVFB_PID" 2>/dev/null || true
     echo "xvfb: stopped (pid $VEL_XVFB_PID)"
     VEL_XVFB_PID=""
+  fi
+  vel_remove_xvfb_auth
+}
+
+vel_remove_xvfb_auth() {
+  if [ -n "${VEL_XVFB_AUTH_DIR:-}" ]; then
+    rm -rf "$VEL_XVFB_AUTH_DIR"
+    VEL_XVFB_AUTH_DIR=""
   fi
 }
 

@@ -2,9 +2,10 @@
 # Runs one end-to-end test on an X server of its own, so that any number of tests run at once
 # without sharing focus, pointer, keymap or server state.
 # Usage: run_with_xvfb.sh COMMAND [ARG...]
-# Starts Xvfb (-displayfd, -noreset, -nolisten tcp), gives COMMAND its DISPLAY, a private 0700
-# XDG_RUNTIME_DIR and Qt's xcb platform without GL, runs it, stops the server by its process id
-# and exits with COMMAND's exit status. The server's log is printed when it does not start.
+# Starts Xvfb (-displayfd, -noreset, -nolisten tcp, -auth with a fresh cookie), gives COMMAND
+# its DISPLAY and XAUTHORITY, a private 0700 XDG_RUNTIME_DIR and Qt's xcb platform without GL,
+# runs it, stops the server by its process id and exits with COMMAND's exit status. The server's
+# log is printed when it does not start.
 set -uo pipefail
 if [ $# -eq 0 ]; then
   echo "usage: run_with_xvfb.sh COMMAND [ARG...]" >&2
@@ -45,9 +46,9 @@ watcher=$(
   setsid bash -c '
     while kill -0 "$1" 2>/dev/null; do sleep 1; done
     kill "$2" "$3" 2>/dev/null
-    rm -rf "$4" "$5"
+    rm -rf "$4" "$5" "$6"
   ' vel-xvfb-watcher "$launcher" "$test_pid" "$VEL_XVFB_PID" "$VEL_OWN_RUNTIME_DIR" \
-    "$xvfb_log" </dev/null >/dev/null 2>&1 &
+    "$xvfb_log" "$VEL_XVFB_AUTH_DIR" </dev/null >/dev/null 2>&1 &
   echo $!
 )
 

@@ -12,6 +12,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
+# The installed libraries find each other beside themselves ($ORIGIN) and nowhere else.
+search_paths=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../searchpath" && pwd)/elf_search_paths.py
+/usr/bin/python3 "$search_paths" --installed "$scratch/prefix"
 if [ -n "$qt_suffix" ]; then
   # The Python client speaks only the protocol: both installations put the same files there.
   clashing=$(cd "$scratch/prefix" && find . -type f -not -path './lib/python/*' |
@@ -77,4 +80,5 @@ fi
 cmake -S "$example_dir" -B "$scratch/build" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/prefix" \
   -DVEL_QT_MAJOR="$qt_major" >/dev/null
 cmake --build "$scratch/build" >/dev/null
+/usr/bin/python3 "$search_paths" "$scratch/build"
 "$scratch/build/vel_minimal_app"
