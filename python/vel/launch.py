@@ -2,6 +2,7 @@
 
 import contextlib
 import os
+import secrets
 import select
 import shutil
 import signal
@@ -25,6 +26,11 @@ _POLL_SECONDS = 0.02
 _STOP_SECONDS = 5.0
 _LOG_TAIL_LINES = 40
 _SCREEN = "1920x1080x24"
+# The private server's MIT-MAGIC-COOKIE-1: this many random bytes, in the launch's 0700 folder.
+_COOKIE_BYTES = 16
+_XAUTH_SECONDS = 10.0
+_SERVER_AUTH_FILE = "xvfb.auth"
+_CLIENT_AUTH_FILE = "xauthority"
 
 
 class LaunchError(RuntimeError):
@@ -52,10 +58,14 @@ def _log_tail(path, lines=_LOG_TAIL_LINES):
 class Application(Client):
     """A launched application: a connected Client that also knows the process and its log."""
 
-    def __init__(self, path, process, log_path, display, call_timeout=DEFAULT_CALL_TIMEOUT):
+    def __init__(self, path, process, log_path, display, call_timeout=DEFAULT_CALL_TIMEOUT,
+                 xauthority=None):
         self.process = process
         self.log_path = log_path
         self.display = display
+        # The cookie file that lets a client in to `display` (XAUTHORITY for whatever else talks
+        # to it: screenshots, video, xdotool); None on an existing display reached without one.
+        self.xauthority = xauthority
         super().__init__(path, timeout=call_timeout)
 
     @property
@@ -85,14 +95,36 @@ class Application(Client):
                                f"--- application log (tail) ---\n{_log_tail(self.log_path)}")
 
 
+def _xauth_add(path, display, cookie):
+    """Adds an entry for `display` with `cookie` to the cookie file `path` (0600). The command
+    goes to xauth on its standard input: on its command line every user could read the cookie."""
+    os.close(os.open(path, os.O_WRONLY | os.O_CREAT, 0o600))
+    try:
+        done = subprocess.run(["xauth", "-q", "-f", path, "source", "-"],
+                              input=f"add {display} . {cookie}\n".encode(),
+                              capture_output=True, timeout=_XAUTH_SECONDS)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        raise LaunchError(f"cannot run xauth (scripts/setup installs it): {error}") from error
+    if done.returncode != 0:
+        raise LaunchError(f"xauth could not write {path}: "
+                          f"{done.stderr.decode('utf-8', 'replace').strip()}")
+
+
 def _start_xvfb(folder, timeout):
+    """A private Xvfb that takes only clients with its fresh cookie: (process, ":N", the
+    clients' cookie file). `folder` must be the caller's own 0700 folder."""
+    cookie = secrets.token_hex(_COOKIE_BYTES)
+    # The server reads every cookie of its file, whatever display an entry names; the number is
+    # known only once it runs. So its file first, the clients' entry for that number after.
+    server_auth = os.path.join(folder, _SERVER_AUTH_FILE)
+    _xauth_add(server_auth, ":0", cookie)
     read_end, write_end = os.pipe()
     log = open(os.path.join(folder, "xvfb.log"), "wb")
     try:
         # -noreset: without it the server resets when its last client leaves.
         process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-             "-screen", "0", _SCREEN],
+            ["Xvfb", "-displayfd", str(write_end), "-auth", server_auth, "-noreset",
+             "-nolisten", "tcp", "-screen", "0", _SCREEN],
             pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT,
             stdin=subprocess.DEVNULL)
     except OSError as error:
@@ -125,7 +157,14 @@ def _start_xvfb(folder, timeout):
         _stop(process)
         raise LaunchError("Xvfb did not report a display\n"
                           + _log_tail(os.path.join(folder, "xvfb.log")))
-    return process, f":{number.decode()}"
+    display = f":{number.decode()}"
+    client_auth = os.path.join(folder, _CLIENT_AUTH_FILE)
+    try:
+        _xauth_add(client_auth, display, cookie)
+    except LaunchError:
+        _stop(process)
+        raise
+    return process, display, client_auth
 
 
 def _stop(process):
@@ -172,7 +211,9 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
            call_timeout=DEFAULT_CALL_TIMEOUT):
     """Start `argv` with its automation server and yield a connected Application.
 
-    A private Xvfb (its own display from -displayfd) unless `display` is given; the socket in a
+    A private Xvfb (its own display from -displayfd, only for clients with its fresh cookie,
+    whose file is the Application's `xauthority` and the application's XAUTHORITY) unless
+    `display` is given (then the environment's XAUTHORITY, if any, stays); the socket in a
     fresh 0700 folder; Qt's X11 settings. Waits up to `timeout` seconds for the socket. On exit
     the application and the X server are ended. If the application dies before its socket
     answers, LaunchError carries the tail of its log. `inject=True` starts an application that
@@ -187,14 +228,19 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
     xvfb = None
     process = None
     app = None
+    xauthority = None
     try:
         if display is None:
-            xvfb, display = _start_xvfb(folder, timeout)
+            xvfb, display, xauthority = _start_xvfb(folder, timeout)
         runtime = os.path.join(folder, "runtime")
         os.mkdir(runtime, 0o700)
         path = os.path.join(folder, "automation.sock")
         environment = dict(os.environ)
         environment.update(env or {})
+        if xauthority:
+            environment["XAUTHORITY"] = xauthority
+        else:
+            xauthority = environment.get("XAUTHORITY") or None
         environment.update({
             "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb",
@@ -232,7 +278,7 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
                                   f"{timeout} s\n--- application log (tail) ---\n"
                                   f"{_log_tail(log_path)}")
             time.sleep(_POLL_SECONDS)
-        app = Application(path, process, log_path, display, call_timeout)
+        app = Application(path, process, log_path, display, call_timeout, xauthority)
         yield app
     finally:
         if app is not None:

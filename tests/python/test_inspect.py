@@ -113,7 +113,7 @@ class _Display:
         self.x11.XCloseDisplay(self.display)
 
 
-def test_a_picked_click_names_the_widget_and_triggers_nothing(sample_app_argv):
+def test_a_picked_click_names_the_widget_and_triggers_nothing(sample_app_argv, monkeypatch):
     # The toolkit's debug lines say when the pick is waiting, so the click comes after it.
     env = dict(os.environ, QT_LOGGING_RULES="vel.toolkit.debug=true")
     with launch(sample_app_argv, env=env) as app:
@@ -125,6 +125,7 @@ def test_a_picked_click_names_the_widget_and_triggers_nothing(sample_app_argv):
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             assert wait_until(lambda: "pickWidget: waiting" in app.log()), app.log()
+            monkeypatch.setenv("XAUTHORITY", app.xauthority)
             hand = _Display(app.display)
             try:
                 hand.click(*centre)

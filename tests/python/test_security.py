@@ -60,8 +60,9 @@ def _read(path):
 
 
 @pytest.fixture
-def display(tmp_path):
-    xvfb, name = _start_xvfb(str(tmp_path), WAIT_SECONDS)
+def display(tmp_path, monkeypatch):
+    xvfb, name, xauthority = _start_xvfb(str(tmp_path), WAIT_SECONDS)
+    monkeypatch.setenv("XAUTHORITY", xauthority)
     yield name
     _stop(xvfb)
 

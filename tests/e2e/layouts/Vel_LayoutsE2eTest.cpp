@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +25,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdint>
@@ -377,6 +380,31 @@ TEST_F(Keys, ControlCharactersArriveAsTheirKeys) {
     EXPECT_TRUE(keyboard.type(QString::fromUtf8("a\tb\nc\rdx\be"), false, {}));
     EXPECT_TRUE(vel_waitUntil([&] { return window->plain->toPlainText() == "a\tb\nc\nde"; }))
         << window->plain->toPlainText().toStdString();
+}
+
+// Whether an X client (xset) with the cookie file `xauthority` is let in to `display`.
+bool xClientGetsIn(const QString& display, const QString& xauthority) {
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XAUTHORITY", xauthority);
+    client.setProcessEnvironment(environment);
+    client.start("xset", {"-display", display, "q"});
+    return client.waitForFinished(kChildTimeoutMs) && client.exitStatus() == QProcess::NormalExit &&
+           client.exitCode() == 0;
+}
+
+// A private server takes only the holder of its cookie, kept in a file of this user alone.
+TEST(PrivateXServer, TakesOnlyTheHolderOfItsCookie) {
+    Vel_PrivateXServer server;
+    ASSERT_TRUE(server.start());
+    struct stat file {};
+    ASSERT_EQ(stat(QFile::encodeName(Vel_PrivateXServer::xauthority()).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_TRUE(xClientGetsIn(server.name(), Vel_PrivateXServer::xauthority()));
+    EXPECT_FALSE(xClientGetsIn(server.name(), "/dev/null"));
+    // The first server of the process too, and each with a cookie of its own.
+    EXPECT_TRUE(xClientGetsIn(displayName(), Vel_PrivateXServer::xauthority()));
+    EXPECT_FALSE(xClientGetsIn(displayName(), "/dev/null"));
 }
 
 // Killing the X server under a typing application ends it within a second.
