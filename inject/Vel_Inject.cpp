@@ -1,8 +1,10 @@
 // Loaded into an unmodified Qt Widgets application with LD_PRELOAD. Once the application object
-// exists it takes itself out of LD_PRELOAD, so that the programs the application starts
-// (helpers, a second instance) are left alone, publishes the automation task's name if the
-// application publishes none, starts the automation server when asked to, and runs the test
-// script named by VEL_TEST_SCRIPT as the automation task.
+// exists it reads its VEL_ variables and takes them and itself (LD_PRELOAD) out of the
+// environment, so that the programs the application starts (helpers, a second instance) are
+// left alone and learn neither the socket nor the script, publishes the automation task's name
+// if the application publishes none, starts the automation server when asked to, and runs the
+// test script named by VEL_TEST_SCRIPT as the automation task. A script that another user owns,
+// or that its group or others may write, is refused: it would run as this user.
 #include "Mv_ConnectionDict.h"
 #include "Mv_ConnectionEnvironment.h"
 #include "Mv_ConnectionToModel.h"
@@ -19,10 +21,14 @@
 #include <QtGlobal>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -40,7 +46,7 @@ const char* const kScriptEntry = "velTestScript";
 // entry: bool (const char* socketPath).
 const char* const kAutomationLibrary = VEL_AUTOMATION_FILE_NAME;
 const char* const kAutomationEntry = "velStartAutomationServer";
-// Result of a script that could not be loaded or ended by an exception.
+// Result of a script that could not be loaded, was refused or ended by an exception.
 constexpr int kScriptFailed = 70;
 // After the script, the application gets this long to leave its event loop and end by itself.
 constexpr int kExitGraceMs = 10000;
@@ -85,6 +91,28 @@ void removeSelfFromPreload() {
         setenv(kPreloadVariable, kept.join(QLatin1Char(':')).toLocal8Bit().constData(), 1);
 }
 
+// What the injection was asked for, read once before the variables leave the environment.
+struct Request {
+    QByteArray script;
+    QString taskName;
+    QByteArray socket;
+    bool libraryNamed = false;
+    QByteArray library;
+};
+
+Request takeRequestFromEnvironment() {
+    Request request;
+    request.script = qgetenv(kScriptVariable);
+    request.taskName = qEnvironmentVariable(kTaskNameVariable);
+    request.socket = qgetenv(kSocketVariable);
+    request.libraryNamed = qEnvironmentVariableIsSet(kAutomationLibraryVariable);
+    request.library = qgetenv(kAutomationLibraryVariable);
+    for (const char* name :
+         {kScriptVariable, kTaskNameVariable, kSocketVariable, kAutomationLibraryVariable})
+        unsetenv(name);
+    return request;
+}
+
 using TextConnection = Mv_ConnectionToModel<Mvt_SimpleValue<QString>>;
 
 QString publishedTaskName() {
@@ -103,12 +131,12 @@ std::unique_ptr<Mve_SimpleValue<QString>>& ourTaskName() {
     return model;
 }
 
-// The application's name for the automation task, or ours, published.
-QString automationTaskName() {
+// The application's name for the automation task, or ours (`asked`, else the default), published.
+QString automationTaskName(const QString& asked) {
     QString published = publishedTaskName();
     if (!published.isEmpty())
         return published;
-    QString name = qEnvironmentVariable(kTaskNameVariable, QString::fromLatin1(kDefaultTaskName));
+    QString name = asked.isEmpty() ? QString::fromLatin1(kDefaultTaskName) : asked;
     auto model = std::make_unique<Mve_SimpleValue<QString>>(name, false);
     model->SetConnectionName(QString::fromLatin1(kTaskNameConnection));
     model->Publish(Mv_ConnectionDict::Singleton());
@@ -116,13 +144,12 @@ QString automationTaskName() {
     return name;
 }
 
-void startAutomationServerIfAsked() {
-    const QByteArray socket = qgetenv(kSocketVariable);
+void startAutomationServerIfAsked(const Request& request) {
+    const QByteArray& socket = request.socket;
     if (socket.isEmpty())
         return;
-    const QByteArray library = qEnvironmentVariableIsSet(kAutomationLibraryVariable)
-                                   ? qgetenv(kAutomationLibraryVariable)
-                                   : QByteArray(kAutomationLibrary);
+    const QByteArray library =
+        request.libraryNamed ? request.library : QByteArray(kAutomationLibrary);
     void* handle = dlopen(library.constData(), RTLD_NOW | RTLD_GLOBAL);
     if (!handle) {
         say(QStringLiteral("%1 is set but the automation server's library %2 did not load: %3")
@@ -171,19 +198,56 @@ void runScript(ScriptEntry entry) {
     finish(result);
 }
 
-void addScriptTask(const QString& taskName) {
-    const QByteArray path = qgetenv(kScriptVariable);
+// Why the open script file must not run as this user, or empty when it may.
+QString scriptRefusal(int descriptor) {
+    struct stat file {};
+    if (fstat(descriptor, &file) != 0)
+        return QStringLiteral("it cannot be examined");
+    if (!S_ISREG(file.st_mode))
+        return QStringLiteral("it is not a regular file");
+    // Root may change any file anyway; anyone else's file is theirs to change.
+    if (file.st_uid != geteuid() && file.st_uid != 0)
+        return QStringLiteral("it is owned by user %1, not by this user (%2)")
+            .arg(file.st_uid)
+            .arg(geteuid());
+    if ((file.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("it is writable by %1 (mode %2)")
+            .arg((file.st_mode & S_IWOTH) != 0 ? QStringLiteral("every user")
+                                               : QStringLiteral("its group"))
+            .arg(QString::number(file.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
+    return QString();
+}
+
+void failScript(const QByteArray& path, const QString& why) {
+    say(QStringLiteral("the test script %1 %2").arg(QString::fromLocal8Bit(path), why));
+    // The application must not run on unattended as if the test had passed.
+    QTimer::singleShot(0, [] { finish(kScriptFailed); });
+}
+
+void addScriptTask(const QString& taskName, const QByteArray& path) {
     if (path.isEmpty())
         return;
-    void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    // The file checked is the file loaded: through its descriptor, not its name again.
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        failScript(path, QStringLiteral("did not load: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return;
+    }
+    const QString refusal = scriptRefusal(descriptor);
+    if (!refusal.isEmpty()) {
+        ::close(descriptor);
+        failScript(path, QStringLiteral("is refused: %1").arg(refusal));
+        return;
+    }
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(descriptor);
+    void* handle = dlopen(opened.constData(), RTLD_NOW | RTLD_LOCAL);
+    ::close(descriptor);
     ScriptEntry entry =
         handle ? reinterpret_cast<ScriptEntry>(dlsym(handle, kScriptEntry)) : nullptr;
     if (!entry) {
-        say(QStringLiteral("the test script %1 did not load: %2")
-                .arg(QString::fromLocal8Bit(path),
-                     QString::fromLocal8Bit(handle ? "no velTestScript" : dlerror())));
-        // The application must not run on unattended as if the test had passed.
-        QTimer::singleShot(0, [] { finish(kScriptFailed); });
+        failScript(path, QStringLiteral("did not load: %1")
+                             .arg(QString::fromLocal8Bit(handle ? "no velTestScript" : dlerror())));
         return;
     }
     TaskScheduler::instance()->addTask(taskName.toStdString(), [entry] { runScript(entry); });
@@ -195,9 +259,10 @@ void startInApplication() {
     // Here and not at load: a launcher in front of the application (a shell, a timeout) must
     // pass the library on to it.
     removeSelfFromPreload();
-    const QString taskName = automationTaskName();
-    startAutomationServerIfAsked();
-    addScriptTask(taskName);
+    const Request request = takeRequestFromEnvironment();
+    const QString taskName = automationTaskName(request.taskName);
+    startAutomationServerIfAsked(request);
+    addScriptTask(taskName, request.script);
 }
 
 } // namespace
