@@ -73,6 +73,15 @@ constexpr std::uint16_t kHighSurrogateFirst = 0xD800;
 constexpr std::uint16_t kLowSurrogateFirst = 0xDC00;
 constexpr std::uint16_t kLowSurrogateLast = 0xDFFF;
 constexpr unsigned long kUnicodeKeysymBase = 0x01000000UL;
+// Code points that no keysym types: the C0 and C1 controls (those that have a key go out as
+// that key first), the noncharacters U+FDD0..U+FDEF and the last two of every plane (where
+// Qt::Key_unknown lands as a code unit).
+constexpr unsigned long kFirstPrintable = 0x20;
+constexpr unsigned long kDelete = 0x7F;
+constexpr unsigned long kLastC1Control = 0x9F;
+constexpr unsigned long kFirstNoncharacter = 0xFDD0;
+constexpr unsigned long kLastNoncharacter = 0xFDEF;
+constexpr unsigned long kPlaneEndMask = 0xFFFE;
 // Identities of held records: virtual keys (with the extended flag) and Unicode characters.
 constexpr std::uint32_t kIdentityExtended = 0x10000;
 constexpr std::uint32_t kIdentityUnicode = 0x1000000;
@@ -135,6 +144,16 @@ private:
 KeymapRestorerAtExit& keymapRestorerAtExit() {
     static KeymapRestorerAtExit restorer;
     return restorer;
+}
+
+// Whether a keysym of the code point delivers it as typed text: a Unicode keysym of any other
+// goes out as a key press that Qt turns into no text and no known key.
+bool typesAsText(unsigned long codePoint) {
+    if (codePoint < kFirstPrintable || (codePoint >= kDelete && codePoint <= kLastC1Control))
+        return false;
+    if (codePoint >= kFirstNoncharacter && codePoint <= kLastNoncharacter)
+        return false;
+    return (codePoint & kPlaneEndMask) != kPlaneEndMask;
 }
 
 } // namespace
@@ -627,16 +646,17 @@ Vel_X11Backend::KeyTarget Vel_X11Backend::targetForCodeUnit(std::uint16_t unit) 
     target.keysym = keysymForControlCharacter(unit);
     target.character = target.keysym == 0;
     if (target.character)
-        target.keysym = keysymForCodeUnit(unit);
+        target.keysym = typesAsText(unit) ? keysymForCodeUnit(unit) : 0;
     return target;
 }
 
 Vel_X11Backend::KeyTarget Vel_X11Backend::targetForSurrogatePair(std::uint16_t high,
                                                                  std::uint16_t low) {
     KeyTarget target;
-    target.keysym = kUnicodeKeysymBase |
-                    (0x10000UL + ((static_cast<unsigned long>(high) - kHighSurrogateFirst) << 10) +
-                     (low - kLowSurrogateFirst));
+    const unsigned long codePoint =
+        0x10000UL + ((static_cast<unsigned long>(high) - kHighSurrogateFirst) << 10) +
+        (low - kLowSurrogateFirst);
+    target.keysym = typesAsText(codePoint) ? kUnicodeKeysymBase | codePoint : 0;
     target.character = true;
     return target;
 }
@@ -662,11 +682,14 @@ bool Vel_X11Backend::injectKey(const KEYBDINPUT& key) {
                 return false;
             target = targetForSurrogatePair(pendingHighSurrogate_, unit);
             pendingHighSurrogate_ = 0;
-            return pressTarget(identity, target);
+            return target.keysym != 0 && pressTarget(identity, target);
         }
         pendingHighSurrogate_ = 0;
         target = targetForCodeUnit(unit);
-        return press ? pressTarget(identity, target) : releaseIdentity(identity, target);
+        // A code point that types nothing is refused before anything goes out.
+        if (press)
+            return target.keysym != 0 && pressTarget(identity, target);
+        return releaseIdentity(identity, target);
     }
     pendingHighSurrogate_ = 0;
     const std::uint16_t virtualKey = key.wVk;

@@ -2,6 +2,8 @@
 #include "Vel_SampleAppTest.h"
 
 #include "Vel_Accelerators.h"
+#include "Vel_FailureReason.h"
+#include "Vel_InputRecords.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
@@ -16,7 +18,10 @@
 
 #include <QLineEdit>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,6 +74,43 @@ TEST_F(KeyOperationsE2e, ReturnFiresTheDefaultButton) {
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, false)); });
     vel_waitUntil([&] { return !window->events().isEmpty(); }, 2000);
     EXPECT_EQ(window->events(), QStringList{"clicked:OkButton"});
+}
+
+// What no key of an X keyboard types (a key code with neither a virtual key nor a character,
+// a noncharacter, a control character without a key) is refused by the backend before anything
+// goes out: the call fails with a reason, the edit gets nothing, the server no record.
+TEST_F(KeyOperationsE2e, AKeyThatTypesNothingIsRefusedAndNothingIsSent) {
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        // Records the backend takes and holds back without sending (a high surrogate's).
+        std::uint64_t heldBack;
+    };
+    const QString nonPlaneEnd = QString::fromUcs4(U"\U0001FFFF");
+    const std::vector<Case> cases = {
+        {"Key_unknown", [] { return Vel_Toolkit::keyPressAndRelease(Qt::Key_unknown, false); }, 0},
+        {"U+FDD0", [] { return Vel_Toolkit::keyType(QString(QChar(0xFDD0)), false); }, 0},
+        {"U+0001", [] { return Vel_Toolkit::keyType(QString(QChar(0x0001)), false); }, 0},
+        {"U+1FFFF", [&] { return Vel_Toolkit::keyType(nonPlaneEnd, false); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = Vel_Platform::injectedRecordCount();
+        bool result = true;
+        QString reason;
+        inAutomationTask([&] {
+            result = c.call();
+            reason = Vel_Toolkit::lastFailureReason();
+        });
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(reason.contains("refused")) << reason.toStdString();
+        EXPECT_EQ(Vel_Platform::injectedRecordCount(), before + c.heldBack);
+        // Then a real key still arrives, and alone.
+        inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyType("x", false)); });
+        EXPECT_TRUE(vel_waitUntil([&] { return !window->nameEdit()->text().isEmpty(); }));
+        EXPECT_EQ(window->nameEdit()->text().toStdString(), "x");
+        window->nameEdit()->clear();
+    }
 }
 
 TEST_F(KeyOperationsE2e, WithTheSlowdownOptionASettleTakes2000Yields) {

@@ -59,6 +59,14 @@ TEST_F(KeyOperations, AFailedPressSendsNoReleaseButStillSettles) {
     EXPECT_EQ(session.reports().size(), 1u);
 }
 
+// The recording backend takes every record: a key code with neither a virtual key nor a
+// character goes out as the Unicode records of its low 16 bits (the X11 backend refuses those).
+TEST_F(KeyOperations, AKeyOfNoCharacterGoesOutAsItsUnicodeRecordsOnTheRecordingBackend) {
+    EXPECT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_unknown, false));
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_unicodeRecord(0xFFFF, false),
+                                                     vel_unicodeRecord(0xFFFF, true)}));
+}
+
 TEST_F(KeyOperations, AFailedReleaseIsReportedAsFailure) {
     session.backend().refuseRecord(2);
     EXPECT_FALSE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Return, false));
