@@ -127,6 +127,15 @@ QString pointText(const QPoint& point) {
            QString::number(point.y()) + QStringLiteral(")");
 }
 
+// A point that no screen holds is refused before anything goes out: the window system would
+// clamp it to the screen's edge, and a move or click somewhere else would pass for success.
+bool checkOnScreen(const char* operation, const QPoint& point) {
+    QString whyNot;
+    if (Vel_ScreenPixels::onScreen(point, &whyNot))
+        return true;
+    return Vel_Toolkit::Detail::fail(operation, pointText(point), whyNot);
+}
+
 struct CallableReleaser {
     boost::function<void()>& callable;
     ~CallableReleaser() { callable.clear(); }
@@ -189,6 +198,8 @@ QPoint Vel_MouseDevice::normalizeScreenCoordinates(const QPoint& point) {
 }
 
 bool Vel_MouseDevice::move(const QPoint& point) {
+    if (!checkOnScreen("Vel_MouseDevice::move", point))
+        return false;
     const QPoint absolute = normalizeScreenCoordinates(point);
     if (sendMouseInput(absolute.x(), absolute.y(), kAbsoluteMoveFlags)) {
         Vel_Toolkit::Detail::clearFailureReason();
@@ -207,6 +218,8 @@ bool Vel_MouseDevice::walk(const QPoint& from, const QPoint& to,
     // The device owns its copy for this call only: it is destroyed before walk returns, on every
     // path, not whenever the caller's expression ends.
     const CallableReleaser releaseOnExit{stepCallback};
+    if (!checkOnScreen("Vel_MouseDevice::walk", to))
+        return false;
     const int stepX = stepOf(static_cast<long long>(to.x()) - from.x());
     const int stepY = stepOf(static_cast<long long>(to.y()) - from.y());
     const long long steps = stepCount(from, to);

@@ -17,13 +17,15 @@ public:
     // Each returns true when the system accepted the event.
     bool press(MouseButton button);
     bool release(MouseButton button);
-    // Moves the pointer to `point`, in pixels of the primary screen.
+    // Moves the pointer to `point`, in pixels of the primary screen; a point on no screen is
+    // refused with nothing sent.
     bool move(const QPoint& point);
     // The longest step of a walk, in pixels per axis.
     static constexpr int kWalkStep = 10;
     // Moves from `from` to `to` in steps of at most kWalkStep pixels per axis, never sending
     // `from`. After each step: pending events are processed when `processEvents` is set, then
-    // `stepCallback` (may be empty) runs once. Stops with false at the first refused step.
+    // `stepCallback` (may be empty) runs once. Stops with false at the first refused step; a `to`
+    // on no screen is refused before the first.
     bool walk(const QPoint& from, const QPoint& to, boost::function<void()> stepCallback,
               bool processEvents);
 

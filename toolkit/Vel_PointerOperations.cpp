@@ -4,6 +4,7 @@
 #include "Vel_GuiThread.h"
 #include "Vel_InputTargets.h"
 #include "Vel_NameResolution.h"
+#include "Vel_ScreenPixels.h"
 #include "Vel_Scheduling.h"
 #include "Vel_Settle.h"
 #include "Vel_WidgetAddressing.h"
@@ -101,8 +102,12 @@ bool mouseMove(Rox_PointOfInterest poi) {
 }
 
 bool AMouseMove(QPoint point) {
-    return Detail::reportResult(moveTo(point, kScreenPointWaitPasses, true), "AMouseMove",
-                                QString::number(point.x()) + "," + QString::number(point.y()),
+    const QString where = QString::number(point.x()) + "," + QString::number(point.y());
+    // Off every screen: refused at once, without waiting for a pointer that cannot get there.
+    QString whyNot;
+    if (!Vel_ScreenPixels::onScreen(point, &whyNot))
+        return Detail::fail("AMouseMove", where, whyNot);
+    return Detail::reportResult(moveTo(point, kScreenPointWaitPasses, true), "AMouseMove", where,
                                 QStringLiteral("the move was refused"));
 }
 

@@ -14,7 +14,8 @@ namespace Vel_Toolkit {
 
 using MouseButton = Vel_MouseDevice::MouseButton;
 
-// Each returns true when every injected event was accepted; a target without a widget is false.
+// Each returns true when every injected event was accepted; a target without a widget is false,
+// and so is a screen point that no screen holds (nothing is sent then).
 VEL_EXPORT bool mouseMove(Rox_PointOfInterest poi);
 VEL_EXPORT bool AMouseMove(QPoint point);
 VEL_EXPORT bool mouseMove(const QString& name);

@@ -6,6 +6,7 @@
 #include "Vel_ToolkitExport.h"
 
 #include <QPoint>
+#include <QString>
 
 namespace Vel_ScreenPixels {
 
@@ -13,5 +14,10 @@ namespace Vel_ScreenPixels {
 // primary screen for a point on none): a screen's top-left corner is the same in both, distances
 // from it scale by its device pixel ratio. Unchanged without a GUI application or screen.
 VEL_EXPORT QPoint toDevicePixels(const QPoint& logical);
+
+// Whether the logical point `logical` lies on the screens that the input system reports (the
+// area that absolute moves span); when not, `whyNot` names the point and the screens. True
+// when the input system reports no screen size: the move's own send then says what is wrong.
+VEL_EXPORT bool onScreen(const QPoint& logical, QString* whyNot);
 
 } // namespace Vel_ScreenPixels

@@ -3,6 +3,7 @@
 #include "Vel_SampleAppTest.h"
 #include "Vel_ToolkitTestSupport.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_PointerOperations.h"
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
@@ -81,6 +82,37 @@ TEST_F(PointerOperationsE2e, ClickAtAPointClicksWhatIsThere) {
     vel_waitUntil([&] { return !window->events().isEmpty(); });
     EXPECT_EQ(window->events(), QStringList{"clicked:OkButton"});
     EXPECT_EQ(QCursor::pos(), centreOf(ok));
+}
+
+// The X server would clamp a point beyond the screen to its edge and the click would land
+// there: such a click or move fails with the point in its reason, and nothing is sent.
+TEST_F(PointerOperationsE2e, AClickOrMoveToAPointOnNoScreenSendsNothing) {
+    auto* ok = window->findChild<QPushButton*>("OkButton");
+    const QPoint start = centreOf(ok);
+    inAutomationTask([&] { ASSERT_TRUE(Vel_Toolkit::AMouseMove(start)); });
+    ASSERT_TRUE(vel_waitUntil([&] { return QCursor::pos() == start; }));
+    Vel_InputTap tap;
+    const QPoint beyond(100000, start.y());
+    const QPoint before(-5000, 40);
+    QString clickReason;
+    QString moveReason;
+    inAutomationTask([&] {
+        EXPECT_FALSE(Vel_Toolkit::AMouseClick(beyond, LeftButton, 1));
+        clickReason = Vel_Toolkit::lastFailureReason();
+        EXPECT_FALSE(Vel_Toolkit::AMouseMove(before));
+        moveReason = Vel_Toolkit::lastFailureReason();
+    });
+    EXPECT_TRUE(tap.records().empty());
+    EXPECT_TRUE(clickReason.contains(QStringLiteral("(100000, %1)").arg(start.y())))
+        << clickReason.toStdString();
+    EXPECT_TRUE(moveReason.contains("(-5000, 40)")) << moveReason.toStdString();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_TRUE(moveReason.contains(
+        QStringLiteral("(%1, %2)").arg(screen.width() - 1).arg(screen.height() - 1)))
+        << moveReason.toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(QCursor::pos(), start);
+    EXPECT_TRUE(window->events().isEmpty());
 }
 
 TEST_F(PointerOperationsE2e, RevealShowsTheHiddenPanelOnceAndThenLeavesItAlone) {

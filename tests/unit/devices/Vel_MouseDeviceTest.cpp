@@ -1,4 +1,5 @@
 // Mouse device: button records, the pixel-to-absolute conversion, walks and the reports.
+#include <Vel_FailureReason.h>
 #include <Vel_MouseDevice.h>
 
 #include <Vel_RecordingSession.h>
@@ -10,6 +11,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,11 +112,7 @@ TEST_F(MouseDevice, MoveSendsTheCentreOfThePixelTruncated) {
         {1920, 1080, QPoint(0, 0), 17, 30},
         {1920, 1080, QPoint(1919, 1079), 65518, 65505},
         {1920, 1080, QPoint(960, 540), 32785, 32798},
-        // Toward zero, not down: -34.13 + 17.07 gives -17, not -18.
-        {1920, 1080, QPoint(-1, -1), -17, -30},
         {800, 600, QPoint(799, 0), 65495, 54},
-        // Far off any screen: saturates instead of overflowing.
-        {1920, 1080, QPoint(INT_MAX, INT_MIN), INT_MAX, INT_MIN},
     };
     for (const Case& c : cases) {
         session.clear();
@@ -123,6 +121,46 @@ TEST_F(MouseDevice, MoveSendsTheCentreOfThePixelTruncated) {
         EXPECT_EQ(session.records(),
                   (std::vector<INPUT>{vel_mouseRecord(c.dx, c.dy, kAbsoluteMove)}))
             << c.width << "x" << c.height << " pixel " << c.pixel.x() << "," << c.pixel.y();
+    }
+}
+
+// The window system would clamp a point off the screens to their edge: such a move, or a walk
+// to such a point, sends nothing and fails with a reason that names the point and the screens.
+TEST_F(MouseDevice, MovesToAPointOnNoScreenSendNothing) {
+    struct Case {
+        int width;
+        int height;
+        QPoint point;
+    };
+    const Case cases[] = {
+        {1920, 1080, QPoint(-1, 0)},       {1920, 1080, QPoint(0, -1)},
+        {1920, 1080, QPoint(1920, 0)},     {1920, 1080, QPoint(0, 1080)},
+        {1920, 1080, QPoint(100000, 75)},  {1920, 1080, QPoint(INT_MAX, INT_MIN)},
+        {800, 600, QPoint(800, 599)},
+    };
+    for (const Case& c : cases) {
+        session.clear();
+        session.backend().setScreenSize(c.width, c.height);
+        const std::string where = "(" + std::to_string(c.point.x()) + ", " +
+                                  std::to_string(c.point.y()) + ")";
+        const std::string screens = "the screens span (0, 0) to (" +
+                                    std::to_string(c.width - 1) + ", " +
+                                    std::to_string(c.height - 1) + ")";
+        EXPECT_FALSE(mouse.move(c.point)) << where;
+        const std::string moveReason = Vel_Toolkit::lastFailureReason().toStdString();
+        EXPECT_NE(moveReason.find("Vel_MouseDevice::move"), std::string::npos) << moveReason;
+        EXPECT_NE(moveReason.find("no screen holds the point " + where), std::string::npos)
+            << moveReason;
+        EXPECT_NE(moveReason.find(screens), std::string::npos) << moveReason;
+        int calls = 0;
+        EXPECT_FALSE(mouse.walk(
+            QPoint(10, 10), c.point, [&] { ++calls; }, true))
+            << where;
+        EXPECT_NE(Vel_Toolkit::lastFailureReason().toStdString().find("Vel_MouseDevice::walk"),
+                  std::string::npos);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(session.backend().offeredCount(), 0) << where;
+        EXPECT_TRUE(session.reports().empty()) << "not a refusal of the input service";
     }
 }
 
@@ -147,14 +185,14 @@ TEST_F(MouseDevice, WalkStepsTenPixelsPerAxisAndLandsOnTheTarget) {
         std::vector<QPoint> path;
     };
     const Case cases[] = {
-        {QPoint(0, 0), QPoint(25, -7), {QPoint(10, -7), QPoint(20, -7), QPoint(25, -7)}},
+        {QPoint(100, 100), QPoint(125, 93), {QPoint(110, 93), QPoint(120, 93), QPoint(125, 93)}},
         {QPoint(100, 100), QPoint(110, 100), {QPoint(110, 100)}},
         {QPoint(100, 100), QPoint(100, 90), {QPoint(100, 90)}},
         {QPoint(0, 0),
          QPoint(35, 12),
          {QPoint(10, 10), QPoint(20, 12), QPoint(30, 12), QPoint(35, 12)}},
         {QPoint(50, 50), QPoint(20, 45), {QPoint(40, 45), QPoint(30, 45), QPoint(20, 45)}},
-        {QPoint(5, 5), QPoint(-15, 25), {QPoint(-5, 15), QPoint(-15, 25)}},
+        {QPoint(105, 105), QPoint(85, 125), {QPoint(95, 115), QPoint(85, 125)}},
         {QPoint(0, 0), QPoint(11, 0), {QPoint(10, 0), QPoint(11, 0)}},
     };
     for (const Case& c : cases) {

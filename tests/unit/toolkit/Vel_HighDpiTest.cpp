@@ -1,6 +1,7 @@
 // Pointer input on a scaled screen (CTest runs this with QT_SCALE_FACTOR=2 and with 1.5): widget
 // positions are logical pixels, the injected moves are device pixels, the ratio further from the
 // screen's corner.
+#include "Vel_FailureReason.h"
 #include "Vel_RecordingSession.h"
 
 #include "Vel_MouseDevice.h"
@@ -33,7 +34,7 @@ const PixelCase kCases[] = {
     {2.0, {1, 1}, {2, 2}},
     {2.0, {100, 50}, {200, 100}},
     {2.0, {399, 299}, {798, 598}},
-    // Off every screen: measured from the primary screen's corner.
+    // Off every screen: measured from the primary screen's corner (and refused by a move).
     {2.0, {-5, 700}, {-10, 1400}},
     {1.5, {0, 0}, {0, 0}},
     {1.5, {1, 1}, {2, 2}},
@@ -63,11 +64,17 @@ TEST_F(HighDpi, LogicalPointsBecomeDevicePixelsTheRatioFurtherFromTheCorner) {
         SCOPED_TRACE(testing::Message() << c.logical.x() << "," << c.logical.y());
         EXPECT_EQ(Vel_ScreenPixels::toDevicePixels(c.logical), c.device);
         session.clear();
+        if (c.device.x() < 0) {
+            EXPECT_FALSE(Vel_MouseDevice::mouse().move(c.logical));
+            EXPECT_TRUE(session.records().empty());
+            const QString pixel = QStringLiteral("pixel (%1, %2)").arg(c.device.x()).arg(c.device.y());
+            EXPECT_TRUE(Vel_Toolkit::lastFailureReason().contains(pixel))
+                << Vel_Toolkit::lastFailureReason().toStdString();
+            continue;
+        }
         EXPECT_TRUE(Vel_MouseDevice::mouse().move(c.logical));
         ASSERT_EQ(session.records().size(), 1u);
-        if (c.device.x() >= 0) {
-            EXPECT_EQ(vel_pixelOfMove(session.records()[0]), c.device);
-        }
+        EXPECT_EQ(vel_pixelOfMove(session.records()[0]), c.device);
     }
     EXPECT_GT(checked, 0);
 }

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -97,6 +98,37 @@ TEST_F(PointerOperations, ClickAtAPointTwiceAndItsRereadingSettle) {
     EXPECT_EQ(session.records(), (std::vector<INPUT>{moveRecord(at), button(0x0002), button(0x0004),
                                                      button(0x0002), button(0x0004)}));
     EXPECT_EQ(yields.count(), 1u + 101u);
+}
+
+// A point on no screen: nothing sent, no pointer wait, a reason with the point and the screens.
+// (The window system would clamp the point and the click would land on the edge.)
+TEST_F(PointerOperations, PointsOnNoScreenAreRefusedWithNothingSent) {
+    struct Case {
+        QPoint point;
+        bool click;
+        const char* where;
+    };
+    const Case cases[] = {{QPoint(100000, 75), true, "(100000, 75)"},
+                          {QPoint(-5000, 40), false, "(-5000, 40)"},
+                          {QPoint(1920, 1079), true, "(1920, 1079)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        yields.reset();
+        const bool result = c.click ? Vel_Toolkit::AMouseClick(c.point, Left, 1)
+                                    : Vel_Toolkit::AMouseMove(c.point);
+        EXPECT_FALSE(result);
+        const std::string reason = Vel_Toolkit::lastFailureReason().toStdString();
+        EXPECT_NE(reason.find(c.click ? "AMouseClick" : "AMouseMove"), std::string::npos)
+            << reason;
+        EXPECT_NE(reason.find(std::string("no screen holds the point ") + c.where),
+                  std::string::npos)
+            << reason;
+        EXPECT_NE(reason.find("the screens span (0, 0) to (1919, 1079)"), std::string::npos)
+            << reason;
+        EXPECT_EQ(session.backend().offeredCount(), 0);
+        // A click still settles after its refusal, as any click does; the move waits for nothing.
+        EXPECT_EQ(yields.count(), c.click ? 101u : 0u);
+    }
 }
 
 TEST_F(PointerOperations, MissingTargets) {
