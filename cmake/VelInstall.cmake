@@ -21,7 +21,7 @@ install(TARGETS ${VEL_INSTALLED_TARGETS} EXPORT VelToolkitTargets
 # build tree's path with empty entries to make room, and the loader reads an empty entry as the
 # current directory. So the libraries are linked with the build tree's path as it stays, and the
 # installed copies get $ORIGIN in its place (shorter, so it fits).
-if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+if(NOT WIN32 AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
   set_target_properties(${VEL_INSTALLED_TARGETS} PROPERTIES
     BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
   foreach(target ${VEL_INSTALLED_TARGETS})

@@ -230,8 +230,9 @@ void addScriptTask(const QString& taskName, const QByteArray& path) {
     // The file checked is the file loaded: through its descriptor, not its name again.
     const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        failScript(path, QStringLiteral("did not load: %1")
-                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        failScript(
+            path,
+            QStringLiteral("did not load: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return;
     }
     const QString refusal = scriptRefusal(descriptor);

@@ -4,8 +4,8 @@
 #include "Vel_GuiThread.h"
 #include "Vel_InputTargets.h"
 #include "Vel_NameResolution.h"
-#include "Vel_ScreenPixels.h"
 #include "Vel_Scheduling.h"
+#include "Vel_ScreenPixels.h"
 #include "Vel_Settle.h"
 #include "Vel_WidgetAddressing.h"
 

@@ -25,7 +25,8 @@ const QTemporaryDir& authorityFolder() {
 QByteArray freshCookie() {
     QByteArray cookie;
     for (int i = 0; i < kCookieWords; ++i)
-        cookie += QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+        cookie +=
+            QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
     return cookie;
 }
 

@@ -133,19 +133,18 @@ TEST_F(MouseDevice, MovesToAPointOnNoScreenSendNothing) {
         QPoint point;
     };
     const Case cases[] = {
-        {1920, 1080, QPoint(-1, 0)},       {1920, 1080, QPoint(0, -1)},
-        {1920, 1080, QPoint(1920, 0)},     {1920, 1080, QPoint(0, 1080)},
-        {1920, 1080, QPoint(100000, 75)},  {1920, 1080, QPoint(INT_MAX, INT_MIN)},
+        {1920, 1080, QPoint(-1, 0)},      {1920, 1080, QPoint(0, -1)},
+        {1920, 1080, QPoint(1920, 0)},    {1920, 1080, QPoint(0, 1080)},
+        {1920, 1080, QPoint(100000, 75)}, {1920, 1080, QPoint(INT_MAX, INT_MIN)},
         {800, 600, QPoint(800, 599)},
     };
     for (const Case& c : cases) {
         session.clear();
         session.backend().setScreenSize(c.width, c.height);
-        const std::string where = "(" + std::to_string(c.point.x()) + ", " +
-                                  std::to_string(c.point.y()) + ")";
-        const std::string screens = "the screens span (0, 0) to (" +
-                                    std::to_string(c.width - 1) + ", " +
-                                    std::to_string(c.height - 1) + ")";
+        const std::string where =
+            "(" + std::to_string(c.point.x()) + ", " + std::to_string(c.point.y()) + ")";
+        const std::string screens = "the screens span (0, 0) to (" + std::to_string(c.width - 1) +
+                                    ", " + std::to_string(c.height - 1) + ")";
         EXPECT_FALSE(mouse.move(c.point)) << where;
         const std::string moveReason = Vel_Toolkit::lastFailureReason().toStdString();
         EXPECT_NE(moveReason.find("Vel_MouseDevice::move"), std::string::npos) << moveReason;

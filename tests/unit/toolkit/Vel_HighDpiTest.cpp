@@ -67,7 +67,8 @@ TEST_F(HighDpi, LogicalPointsBecomeDevicePixelsTheRatioFurtherFromTheCorner) {
         if (c.device.x() < 0) {
             EXPECT_FALSE(Vel_MouseDevice::mouse().move(c.logical));
             EXPECT_TRUE(session.records().empty());
-            const QString pixel = QStringLiteral("pixel (%1, %2)").arg(c.device.x()).arg(c.device.y());
+            const QString pixel =
+                QStringLiteral("pixel (%1, %2)").arg(c.device.x()).arg(c.device.y());
             EXPECT_TRUE(Vel_Toolkit::lastFailureReason().contains(pixel))
                 << Vel_Toolkit::lastFailureReason().toStdString();
             continue;

@@ -114,12 +114,11 @@ TEST_F(PointerOperations, PointsOnNoScreenAreRefusedWithNothingSent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         yields.reset();
-        const bool result = c.click ? Vel_Toolkit::AMouseClick(c.point, Left, 1)
-                                    : Vel_Toolkit::AMouseMove(c.point);
+        const bool result =
+            c.click ? Vel_Toolkit::AMouseClick(c.point, Left, 1) : Vel_Toolkit::AMouseMove(c.point);
         EXPECT_FALSE(result);
         const std::string reason = Vel_Toolkit::lastFailureReason().toStdString();
-        EXPECT_NE(reason.find(c.click ? "AMouseClick" : "AMouseMove"), std::string::npos)
-            << reason;
+        EXPECT_NE(reason.find(c.click ? "AMouseClick" : "AMouseMove"), std::string::npos) << reason;
         EXPECT_NE(reason.find(std::string("no screen holds the point ") + c.where),
                   std::string::npos)
             << reason;
