@@ -4,7 +4,8 @@
 // left alone and learn neither the socket nor the script, publishes the automation task's name
 // if the application publishes none, starts the automation server when asked to, and runs the
 // test script named by VEL_TEST_SCRIPT as the automation task. A script that another user owns,
-// or that its group or others may write, is refused: it would run as this user.
+// that its group or others may write, or that lies in a folder they could change, is refused: it
+// would run as this user.
 #include "Mv_ConnectionDict.h"
 #include "Mv_ConnectionEnvironment.h"
 #include "Mv_ConnectionToModel.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -21,7 +23,6 @@
 #include <QtGlobal>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,24 +199,45 @@ void runScript(ScriptEntry entry) {
     finish(result);
 }
 
-// Why the open script file must not run as this user, or empty when it may.
-QString scriptRefusal(int descriptor) {
-    struct stat file {};
-    if (fstat(descriptor, &file) != 0)
-        return QStringLiteral("it cannot be examined");
-    if (!S_ISREG(file.st_mode))
-        return QStringLiteral("it is not a regular file");
+// Why the file or folder `what` (`kind`: "it", "its folder ...") could be changed by another
+// user, or empty when it cannot: owned by this user or root, writable by nobody else (a folder
+// that others may write is safe with the sticky bit: they cannot rename or remove our entries).
+QString ownershipRefusal(const struct stat& what, const QString& kind, bool folder) {
     // Root may change any file anyway; anyone else's file is theirs to change.
-    if (file.st_uid != geteuid() && file.st_uid != 0)
-        return QStringLiteral("it is owned by user %1, not by this user (%2)")
-            .arg(file.st_uid)
+    if (what.st_uid != geteuid() && what.st_uid != 0)
+        return QStringLiteral("%1 is owned by user %2, not by this user (%3)")
+            .arg(kind)
+            .arg(what.st_uid)
             .arg(geteuid());
-    if ((file.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return QStringLiteral("it is writable by %1 (mode %2)")
-            .arg((file.st_mode & S_IWOTH) != 0 ? QStringLiteral("every user")
-                                               : QStringLiteral("its group"))
-            .arg(QString::number(file.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
-    return QString();
+    if ((what.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder && (what.st_mode & S_ISVTX) != 0))
+        return QString();
+    return QStringLiteral("%1 is writable by %2 (mode %3)")
+        .arg(kind,
+             (what.st_mode & S_IWOTH) != 0 ? QStringLiteral("every user")
+                                            : QStringLiteral("its group"),
+             QString::number(what.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
+}
+
+// Why the script at the canonical path `file` must not run as this user, or empty when it may.
+// Its folders are checked up to the root, so that nobody else can put another file in its
+// place between this check and the load.
+QString scriptRefusal(const QString& file) {
+    struct stat status {};
+    if (stat(QFile::encodeName(file).constData(), &status) != 0)
+        return QStringLiteral("it cannot be examined: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is not a regular file");
+    QString why = ownershipRefusal(status, QStringLiteral("it"), false);
+    for (QString folder = QFileInfo(file).path(); why.isEmpty();
+         folder = QFileInfo(folder).path()) {
+        if (stat(QFile::encodeName(folder).constData(), &status) != 0)
+            return QStringLiteral("its folder %1 cannot be examined").arg(folder);
+        why = ownershipRefusal(status, QStringLiteral("its folder %1").arg(folder), true);
+        if (folder == QLatin1String("/"))
+            break;
+    }
+    return why;
 }
 
 void failScript(const QByteArray& path, const QString& why) {
@@ -227,23 +249,19 @@ void failScript(const QByteArray& path, const QString& why) {
 void addScriptTask(const QString& taskName, const QByteArray& path) {
     if (path.isEmpty())
         return;
-    // The file checked is the file loaded: through its descriptor, not its name again.
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        failScript(
-            path,
-            QStringLiteral("did not load: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    // The file checked is the file loaded: by its canonical path, in folders nobody else may
+    // change, so no symbolic link on the way can be turned elsewhere after the check.
+    const QString canonical = QFileInfo(QString::fromLocal8Bit(path)).canonicalFilePath();
+    if (canonical.isEmpty()) {
+        failScript(path, QStringLiteral("did not load: no such file"));
         return;
     }
-    const QString refusal = scriptRefusal(descriptor);
+    const QString refusal = scriptRefusal(canonical);
     if (!refusal.isEmpty()) {
-        ::close(descriptor);
         failScript(path, QStringLiteral("is refused: %1").arg(refusal));
         return;
     }
-    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(descriptor);
-    void* handle = dlopen(opened.constData(), RTLD_NOW | RTLD_LOCAL);
-    ::close(descriptor);
+    void* handle = dlopen(QFile::encodeName(canonical).constData(), RTLD_NOW | RTLD_LOCAL);
     ScriptEntry entry =
         handle ? reinterpret_cast<ScriptEntry>(dlsym(handle, kScriptEntry)) : nullptr;
     if (!entry) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # check_injection.sh INJECT_LIBRARY SCRIPT_LIBRARY PROGRAM
 # The injection library in a plain Qt program: its children get none of its variables, and a
-# test script that its group or others may write, or that another user owns, is refused with a
-# message and exit status 70 (the last case only as root: it needs another user to own the file).
+# test script that its group or others may write, that lies in a folder every user may change,
+# or that another user owns, is refused with a message and exit status 70 (the last case only as
+# root: it needs another user to own the file).
 set -euo pipefail
 inject=$1
 script=$2
@@ -43,6 +44,16 @@ for mode in 664 646; do
   run "mode-$mode" "$scratch/script-$mode.so"
   expect "mode-$mode" $refused "is refused: it is writable by"
 done
+
+# Whoever may write the folder may put another file in the script's place after the check.
+mkdir -m 777 "$scratch/open"
+install -m 644 "$script" "$scratch/open/script.so"
+run open-folder "$scratch/open/script.so"
+expect open-folder $refused "is refused: its folder $scratch/open is writable by every user"
+# A symbolic link to the script is followed to the file it names, which is checked.
+ln -s "$scratch/script-664.so" "$scratch/link.so"
+run link "$scratch/link.so"
+expect link $refused "is refused: it is writable by its group"
 
 if [ "$(id -u)" -eq 0 ]; then
   # Another test may make the user at the same moment: then the second look finds it.
