@@ -214,7 +214,7 @@ QString ownershipRefusal(const struct stat& what, const QString& kind, bool fold
     return QStringLiteral("%1 is writable by %2 (mode %3)")
         .arg(kind,
              (what.st_mode & S_IWOTH) != 0 ? QStringLiteral("every user")
-                                            : QStringLiteral("its group"),
+                                           : QStringLiteral("its group"),
              QString::number(what.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
 }
 
