@@ -37,6 +37,10 @@ void walkSlowlyTo(const QPoint& target) {
 }
 
 bool moveTo(const QPoint& target, int maxWaitPasses, bool rereadEachPass) {
+    // A point on no screen: the device refuses it with the reason, and nothing walks or waits
+    // for a pointer that cannot get there.
+    if (!Vel_ScreenPixels::onScreen(target, nullptr))
+        return device().move(target);
     Vel_Toolkit::Detail::runOnGuiThread(&Vel_Toolkit::Detail::watchPointerArrivals);
     if (Vel_Toolkit::isSlowdownFlagOn())
         walkSlowlyTo(target);
@@ -102,12 +106,8 @@ bool mouseMove(Rox_PointOfInterest poi) {
 }
 
 bool AMouseMove(QPoint point) {
-    const QString where = QString::number(point.x()) + "," + QString::number(point.y());
-    // Off every screen: refused at once, without waiting for a pointer that cannot get there.
-    QString whyNot;
-    if (!Vel_ScreenPixels::onScreen(point, &whyNot))
-        return Detail::fail("AMouseMove", where, whyNot);
-    return Detail::reportResult(moveTo(point, kScreenPointWaitPasses, true), "AMouseMove", where,
+    return Detail::reportResult(moveTo(point, kScreenPointWaitPasses, true), "AMouseMove",
+                                QString::number(point.x()) + "," + QString::number(point.y()),
                                 QStringLiteral("the move was refused"));
 }
 

@@ -130,6 +130,20 @@ TEST_F(PointerOperations, PointsOnNoScreenAreRefusedWithNothingSent) {
     }
 }
 
+// A named target whose point lies beyond the screens: refused the same way, without a pointer
+// wait or a walk (slowdown on), before its click's settle.
+TEST_F(PointerOperations, ANamedTargetOnNoScreenIsRefusedWithoutAWait) {
+    session.backend().setScreenSize(okCentre.x(), 1080);
+    vel_setSlowdownOption(true);
+    EXPECT_FALSE(Vel_Toolkit::mouseMove(QString("Window.OkButton")));
+    const std::string reason = Vel_Toolkit::lastFailureReason().toStdString();
+    EXPECT_NE(reason.find("mouseMove(\"Window.OkButton\")"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("no screen holds the point"), std::string::npos) << reason;
+    EXPECT_EQ(yields.count(), 0u);
+    EXPECT_FALSE(Vel_Toolkit::mouseLeftClick("Window.OkButton"));
+    EXPECT_EQ(session.backend().offeredCount(), 0);
+}
+
 TEST_F(PointerOperations, MissingTargets) {
     // A name that matches nothing: nothing sent, no settle.
     EXPECT_FALSE(Vel_Toolkit::mouseLeftClick("Window.Nothing"));
