@@ -39,8 +39,7 @@ QString folderRefusal(const struct stat& info) {
 // Opens the folder itself, never what a link there points to, and checks what was opened.
 // Sets `descriptor` (O_PATH: no read permission needed) only when the folder is accepted.
 QString openFolder(const QByteArray& folder, int* descriptor) {
-    const int opened =
-        ::open(folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int opened = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (opened < 0) {
         const int error = errno;
         struct stat info;
@@ -49,9 +48,9 @@ QString openFolder(const QByteArray& folder, int* descriptor) {
         return QString("cannot be read (%1)").arg(errnoText(error));
     }
     struct stat info;
-    const QString reason = ::fstat(opened, &info) != 0
-                               ? QString("cannot be read (%1)").arg(errnoText(errno))
-                               : folderRefusal(info);
+    QString reason = ::fstat(opened, &info) != 0
+                         ? QString("cannot be read (%1)").arg(errnoText(errno))
+                         : folderRefusal(info);
     if (!reason.isEmpty()) {
         ::close(opened);
         return reason;
@@ -83,7 +82,7 @@ namespace Vel_Automation {
 
 QString folderRefusal(const QString& folder) {
     int descriptor = -1;
-    const QString reason = openFolder(QFile::encodeName(folder), &descriptor);
+    QString reason = openFolder(QFile::encodeName(folder), &descriptor);
     if (descriptor >= 0)
         ::close(descriptor);
     return reason;
@@ -183,18 +182,18 @@ QString Vel_PlacedSocket::place(const QString& path, int backlog) {
     const bool ready = ::fchmodat(folder, staging.constData(), S_IRUSR | S_IWUSR, 0) == 0 &&
                        ::fstatat(folder, staging.constData(), &staged, AT_SYMLINK_NOFOLLOW) == 0 &&
                        ::listen(listener, backlog) == 0;
-    const int linked = ready ? ::linkat(folder, staging.constData(), folder, name.constData(), 0)
-                             : -1;
+    const int linked =
+        ready ? ::linkat(folder, staging.constData(), folder, name.constData(), 0) : -1;
     const int linkError = errno;
     ::unlinkat(folder, staging.constData(), 0);
     if (!ready)
         return fail("the socket could not be made 0600", listener);
     if (linked != 0)
-        return fail(linkError == EEXIST
-                        ? QString("another server is listening on it")
-                        : QString("the socket could not be put in place (%1)")
-                              .arg(errnoText(linkError)),
-                    listener);
+        return fail(
+            linkError == EEXIST
+                ? QString("another server is listening on it")
+                : QString("the socket could not be put in place (%1)").arg(errnoText(linkError)),
+            listener);
     folder_ = folder;
     listener_ = listener;
     name_ = name;

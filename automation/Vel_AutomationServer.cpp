@@ -173,7 +173,8 @@ void Vel_AutomationServer::connectionClosed(Vel_AutomationConnection* connection
     connections_.remove(connection);
     // After the connection is gone: its descriptor is free by then.
     if (!stopping_ && !accepting_)
-        QMetaObject::invokeMethod(this, [this] { resumeAccepting(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { resumeAccepting(); }, Qt::QueuedConnection);
 }
 
 void Vel_AutomationServer::enqueue(Vel_AutomationConnection* connection, const QByteArray& line,
@@ -199,8 +200,8 @@ void Vel_AutomationServer::addWaitingBytes(qint64 delta) {
     // Posted: the connection that freed the room may be in the middle of reading.
     if (!hadRoom && hasRoomForWaitingBytes() && !resumePosted_) {
         resumePosted_ = true;
-        QMetaObject::invokeMethod(this, [this] { resumeHeldConnections(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { resumeHeldConnections(); }, Qt::QueuedConnection);
     }
 }
 

@@ -63,7 +63,7 @@ QStringList entries(const QString& folder) {
 class AutomationSecurity : public testing::Test {
 protected:
     QString makeFolder(const QString& name, mode_t mode) {
-        const QString path = root_.path() + "/" + name;
+        QString path = root_.path() + "/" + name;
         EXPECT_EQ(::mkdir(encoded(path).constData(), 0700), 0);
         EXPECT_EQ(::chmod(encoded(path).constData(), mode), 0);
         return path;
@@ -95,7 +95,8 @@ TEST_F(AutomationSecurity, PlacesTheSocketOnlyInAFolderOfItsOwnUser) {
     for (const Case& c : refused) {
         Vel_PlacedSocket placed;
         const QString reason = placed.place(c.folder + "/s", kBacklog);
-        EXPECT_TRUE(reason.startsWith("its folder " + c.folder + " " + c.reason)) << qPrintable(reason);
+        EXPECT_TRUE(reason.startsWith("its folder " + c.folder + " " + c.reason))
+            << qPrintable(reason);
         EXPECT_EQ(placed.listener(), -1);
         EXPECT_FALSE(QFileInfo::exists(good + "/s")) << "nothing placed through the link";
         EXPECT_EQ(folderRefusal(c.folder).left(qstrlen(c.reason)), c.reason);
@@ -168,8 +169,7 @@ pid_t startFlipping(const QString& parent, const QString& a, const QString& b) {
     const pid_t child = ::fork();
     if (child == 0) {
         for (;;)
-            ::renameat2(parentFd, first.constData(), parentFd, second.constData(),
-                        RENAME_EXCHANGE);
+            ::renameat2(parentFd, first.constData(), parentFd, second.constData(), RENAME_EXCHANGE);
     }
     ::close(parentFd);
     return child;
@@ -193,8 +193,7 @@ TEST_F(AutomationSecurity, AFolderSwappedWhileThePlacingRunsNeverGetsTheSocket) 
         {"a world-writable folder", makeFolder("decoy", 0777)},
         {"a link to a world-writable folder", root_.path() + "/decoy-link"},
     };
-    ASSERT_EQ(::symlink(encoded(attacker).constData(), encoded(swaps[1].swappedIn).constData()),
-              0);
+    ASSERT_EQ(::symlink(encoded(attacker).constData(), encoded(swaps[1].swappedIn).constData()), 0);
     for (const Swap& swap : swaps) {
         const QString ours = makeFolder("ours", 0700);
         struct stat oursInfo;
@@ -220,7 +219,8 @@ TEST_F(AutomationSecurity, AFolderSwappedWhileThePlacingRunsNeverGetsTheSocket) 
             EXPECT_EQ(::fstatat(placed.folder(), "s", &where, AT_SYMLINK_NOFOLLOW), 0);
         }
         stopFlipping(flipper);
-        EXPECT_TRUE(entries(attacker).isEmpty()) << swap.name << ": " << qPrintable(entries(attacker).join(' '));
+        EXPECT_TRUE(entries(attacker).isEmpty())
+            << swap.name << ": " << qPrintable(entries(attacker).join(' '));
         EXPECT_TRUE(entries(swaps[0].swappedIn).isEmpty()) << swap.name;
         // Both sides of the race were hit: the swap really happened around the placings.
         EXPECT_GT(placedCount, 0) << swap.name;

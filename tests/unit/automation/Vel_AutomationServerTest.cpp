@@ -75,11 +75,9 @@ int warningsWith(const QString& text) {
                       [&text](const QString& warning) { return warning.contains(text); }));
 }
 
-QByteArray request(const QByteArray& method, const QByteArray& params, int id,
-                   int padding = 0) {
-    return R"({"jsonrpc":"2.0","method":")" + method + R"(","params":)" + params +
-           R"(,"id":)" + QByteArray::number(id) + R"(,"pad":")" + QByteArray(padding, 'p') +
-           "\"}\n";
+QByteArray request(const QByteArray& method, const QByteArray& params, int id, int padding = 0) {
+    return R"({"jsonrpc":"2.0","method":")" + method + R"(","params":)" + params + R"(,"id":)" +
+           QByteArray::number(id) + R"(,"pad":")" + QByteArray(padding, 'p') + "\"}\n";
 }
 
 // A client on a non-blocking socket: what it has to send goes out as the kernel takes it, what
@@ -110,8 +108,8 @@ public:
     // One round: sends what the kernel takes, reads what is there when reading.
     void pump() {
         while (!outbox_.isEmpty()) {
-            const ssize_t sent = ::send(fd_, outbox_.constData(),
-                                        static_cast<size_t>(outbox_.size()), MSG_NOSIGNAL);
+            const ssize_t sent =
+                ::send(fd_, outbox_.constData(), static_cast<size_t>(outbox_.size()), MSG_NOSIGNAL);
             if (sent <= 0)
                 break;
             linesSent_ += outbox_.left(static_cast<int>(sent)).count('\n');
@@ -242,6 +240,7 @@ TEST_F(AutomationServer, ServesAtMostTheLimitOfClientsAndTheNextWhenOneCloses) {
 TEST_F(AutomationServer, AcceptsAgainWhenAClientClosesAfterDescriptorsRanOut) {
     const int kClients = 6;
     std::vector<RawClient*> waiting;
+    waiting.reserve(kClients);
     for (int i = 0; i < kClients; ++i)
         waiting.push_back(&client(QString()));
     // Room for two more descriptors from the lowest free one.
@@ -250,7 +249,7 @@ TEST_F(AutomationServer, AcceptsAgainWhenAClientClosesAfterDescriptorsRanOut) {
     rlimit before;
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
     rlimit lowered = before;
-    lowered.rlim_cur = static_cast<rlim_t>(lowestFree + 2);
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFree) + 2;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     for (int i = 0; i < kClients; ++i) {
         ASSERT_TRUE(waiting[i]->connectTo(path_)) << std::strerror(errno);
@@ -289,6 +288,7 @@ TEST_F(AutomationServer, BoundsTheRequestBytesWaitingAcrossAllClients) {
     const int kFloods = 4;
     const int padding = kMaxRequestBytes - 100;
     std::vector<RawClient*> floods;
+    floods.reserve(kFloods);
     for (int f = 0; f < kFloods; ++f) {
         floods.push_back(&client(path_));
         // Each alone more than the bound, none read before the task is let go.
@@ -299,7 +299,7 @@ TEST_F(AutomationServer, BoundsTheRequestBytesWaitingAcrossAllClients) {
     // What the clients could still send stays in the kernel.
     int rounds = 0;
     pumpUntil([&] { return ++rounds > 200; });
-    const qint64 allowance = kFloods * 2 * qint64{kMaxRequestBytes};
+    const qint64 allowance = qint64{kFloods} * 2 * kMaxRequestBytes;
     EXPECT_LE(maxWaiting_, Vel_AutomationServer::kMaxWaitingBytes + allowance);
     RecordProperty("most bytes waiting", std::to_string(maxWaiting_));
     EXPECT_EQ(warningsWith("bytes wait across the clients of " + path_), 1);
@@ -312,16 +312,16 @@ TEST_F(AutomationServer, BoundsTheRequestBytesWaitingAcrossAllClients) {
             EXPECT_EQ(replies.at(static_cast<size_t>(i))["id"], i) << "in order, none lost";
     }
     clients_.clear();
-    EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; }))
-        << server_->waitingBytes();
+    EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; })) << server_->waitingBytes();
 }
 
 TEST_F(AutomationServer, HalfLinesOfManyClientsHoldUpNoWholeRequest) {
     // Together past the bound, each within the line limit.
     const int kHalves = 40;
-    const QByteArray half = request("echo", R"(["half"])", 5).left(20) +
-                            QByteArray(kMaxRequestBytes - 1000, 'h');
+    const QByteArray half =
+        request("echo", R"(["half"])", 5).left(20) + QByteArray(kMaxRequestBytes - 1000, 'h');
     std::vector<RawClient*> halves;
+    halves.reserve(kHalves);
     for (int i = 0; i < kHalves; ++i) {
         halves.push_back(&client(path_));
         halves.back()->send(half);
@@ -335,8 +335,7 @@ TEST_F(AutomationServer, HalfLinesOfManyClientsHoldUpNoWholeRequest) {
     EXPECT_EQ(replies.at(0)["result"], "polite");
     EXPECT_EQ(server_->connectionCount(), kHalves + 1);
     clients_.clear();
-    EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; }))
-        << server_->waitingBytes();
+    EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; })) << server_->waitingBytes();
 }
 
 TEST_F(AutomationServer, AClientThatDoesNotReadItsRepliesHoldsUpNobodyElse) {
@@ -349,8 +348,7 @@ TEST_F(AutomationServer, AClientThatDoesNotReadItsRepliesHoldsUpNobodyElse) {
     ASSERT_TRUE(pumpUntil([&] { return !server_->hasRoomForWaitingBytes(); }));
     int rounds = 0;
     pumpUntil([&] { return ++rounds > 200; });
-    EXPECT_LE(maxWaiting_,
-              Vel_AutomationServer::kMaxWaitingBytes + 4 * qint64{kMaxRequestBytes});
+    EXPECT_LE(maxWaiting_, Vel_AutomationServer::kMaxWaitingBytes + 4 * qint64{kMaxRequestBytes});
 
     RawClient& other = client(path_);
     other.send(request("echo", R"(["served"])", 1));
@@ -365,8 +363,7 @@ TEST_F(AutomationServer, AClientThatDoesNotReadItsRepliesHoldsUpNobodyElse) {
         EXPECT_EQ(replies.at(static_cast<size_t>(i))["id"], i) << "in order, none lost";
     EXPECT_EQ(replies.back()["result"].toString().size(), text.size());
     clients_.clear();
-    EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; }))
-        << server_->waitingBytes();
+    EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; })) << server_->waitingBytes();
 }
 
 } // namespace
