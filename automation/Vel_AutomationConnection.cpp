@@ -90,8 +90,9 @@ void Vel_AutomationConnection::readAvailable() {
         }
         if (closing_)
             partial_.clear();
+        // Before the next chunk: the lines just queued are counted by the server already.
+        reportWaitingBytes();
     }
-    reportWaitingBytes();
 }
 
 void Vel_AutomationConnection::answer(const QByteArray& reply) {

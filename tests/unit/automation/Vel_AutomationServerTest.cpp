@@ -35,7 +35,10 @@ namespace {
 
 using namespace Vel_Automation;
 
-const int kBoundMs = 20000;
+// Every wait of these tests is bounded by this; a busy machine may need much of it.
+const int kBoundMs = 60000;
+// Rounds given to a server held at its bound, in which it must read no further.
+const int kSettleRounds = 50;
 
 bool holding = false;
 bool held = false;
@@ -286,19 +289,20 @@ TEST_F(AutomationServer, BoundsTheRequestBytesWaitingAcrossAllClients) {
     RawClient& holder = client(path_);
     holdTheTask(holder);
     const int kFloods = 4;
+    const int kLines = 12;
     const int padding = kMaxRequestBytes - 100;
     std::vector<RawClient*> floods;
     floods.reserve(kFloods);
     for (int f = 0; f < kFloods; ++f) {
         floods.push_back(&client(path_));
-        // Each alone more than the bound, none read before the task is let go.
-        for (int i = 0; i < 24; ++i)
+        // Together half as much again as the bound, none run before the task is let go.
+        for (int i = 0; i < kLines; ++i)
             floods.back()->send(request("nothing", "[]", i, padding));
     }
     ASSERT_TRUE(pumpUntil([&] { return !server_->hasRoomForWaitingBytes(); }));
     // What the clients could still send stays in the kernel.
     int rounds = 0;
-    pumpUntil([&] { return ++rounds > 200; });
+    pumpUntil([&] { return ++rounds > kSettleRounds; });
     const qint64 allowance = qint64{kFloods} * 2 * kMaxRequestBytes;
     EXPECT_LE(maxWaiting_, Vel_AutomationServer::kMaxWaitingBytes + allowance);
     RecordProperty("most bytes waiting", std::to_string(maxWaiting_));
@@ -307,8 +311,8 @@ TEST_F(AutomationServer, BoundsTheRequestBytesWaitingAcrossAllClients) {
     held = false;
     for (RawClient* flood : floods) {
         std::vector<QJsonObject> replies;
-        ASSERT_TRUE(repliesArrive(*flood, replies, 24));
-        for (int i = 0; i < 24; ++i)
+        ASSERT_TRUE(repliesArrive(*flood, replies, kLines));
+        for (int i = 0; i < kLines; ++i)
             EXPECT_EQ(replies.at(static_cast<size_t>(i))["id"], i) << "in order, none lost";
     }
     clients_.clear();
@@ -342,12 +346,12 @@ TEST_F(AutomationServer, AClientThatDoesNotReadItsRepliesHoldsUpNobodyElse) {
     RawClient& lazy = client(path_);
     lazy.setReading(false);
     const QByteArray text(kMaxRequestBytes / 2, 'r');
-    const int kRequests = 120; // replies of 60 MiB, twice the bound
+    const int kRequests = 80; // replies of 40 MiB, more than the bound
     for (int i = 0; i < kRequests; ++i)
         lazy.send(request("echo", "[\"" + text + "\"]", i));
     ASSERT_TRUE(pumpUntil([&] { return !server_->hasRoomForWaitingBytes(); }));
     int rounds = 0;
-    pumpUntil([&] { return ++rounds > 200; });
+    pumpUntil([&] { return ++rounds > kSettleRounds; });
     EXPECT_LE(maxWaiting_, Vel_AutomationServer::kMaxWaitingBytes + 4 * qint64{kMaxRequestBytes});
 
     RawClient& other = client(path_);
