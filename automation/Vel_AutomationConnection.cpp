@@ -11,8 +11,6 @@ namespace {
 const qint64 kReadChunkBytes = qint64{64} * 1024;
 // A client with this many requests waiting is not read until some are answered.
 const int kMaxPendingRequests = 256;
-// A client that does not read its replies is not read either once this much waits unsent.
-const qint64 kMaxUnsentBytes = qint64{64} * 1024 * 1024;
 
 } // namespace
 
@@ -24,12 +22,42 @@ Vel_AutomationConnection::Vel_AutomationConnection(Vel_AutomationServer* server,
     socket_->setParent(this);
     socket_->setReadBufferSize(kReadChunkBytes);
     connect(socket_, &QLocalSocket::readyRead, this, &Vel_AutomationConnection::readAvailable);
-    connect(socket_, &QLocalSocket::bytesWritten, this, &Vel_AutomationConnection::readAvailable);
+    connect(socket_, &QLocalSocket::bytesWritten, this, &Vel_AutomationConnection::repliesWritten);
     connect(socket_, &QLocalSocket::disconnected, this, &QObject::deleteLater);
 }
 
+Vel_AutomationConnection::~Vel_AutomationConnection() {
+    // The descriptor is closed before the server hears of it, so that a server out of
+    // descriptors can take the next client at once.
+    disconnect(socket_, nullptr, this, nullptr);
+    delete socket_;
+    socket_ = nullptr;
+    server_->addWaitingBytes(-reportedBytes_);
+    server_->connectionClosed(this);
+}
+
+qint64 Vel_AutomationConnection::unsentBytes() const {
+    return socket_ ? socket_->bytesToWrite() : 0;
+}
+
 bool Vel_AutomationConnection::mayRead() const {
-    return !closing_ && pending_ < kMaxPendingRequests && socket_->bytesToWrite() < kMaxUnsentBytes;
+    // A client with nothing waiting may always finish its line, so that every well-behaved
+    // client goes on however much the others hold.
+    return !closing_ && pending_ < kMaxPendingRequests &&
+           (pending_ == 0 || server_->hasRoomForWaitingBytes());
+}
+
+void Vel_AutomationConnection::reportWaitingBytes() {
+    const qint64 held = partial_.size() + unsentBytes();
+    server_->addWaitingBytes(held - reportedBytes_);
+    reportedBytes_ = held;
+}
+
+void Vel_AutomationConnection::repliesWritten() {
+    reportWaitingBytes();
+    if (unsentBytes() == 0)
+        server_->repliesTaken();
+    readAvailable();
 }
 
 void Vel_AutomationConnection::readAvailable() {
@@ -62,6 +90,8 @@ void Vel_AutomationConnection::readAvailable() {
         }
         if (closing_)
             partial_.clear();
+        // Before the next chunk: the lines just queued are counted by the server already.
+        reportWaitingBytes();
     }
 }
 
@@ -69,6 +99,7 @@ void Vel_AutomationConnection::answer(const QByteArray& reply) {
     --pending_;
     if (!reply.isEmpty() && socket_->state() == QLocalSocket::ConnectedState)
         socket_->write(reply);
+    reportWaitingBytes();
     readAvailable();
 }
 
@@ -77,6 +108,7 @@ void Vel_AutomationConnection::refuseOversized(const QByteArray& reply) {
     if (socket_->state() != QLocalSocket::ConnectedState)
         return;
     socket_->write(reply);
+    reportWaitingBytes();
     // Closes once the reply is written; the rest of the client's data is never read.
     socket_->disconnectFromServer();
 }

@@ -41,6 +41,21 @@ bool isValidId(const QJsonValue& id) {
     return id.isString() || id.isDouble() || id.isNull();
 }
 
+// Empty when the object is a request by the JSON-RPC 2.0 rules, else what is wrong with it.
+// Named parameters make a valid request too, refused later as a method's wrong parameters.
+QString requestRefusal(const QJsonObject& request) {
+    if (request.contains("id") && !isValidId(request.value("id")))
+        return "id must be a string, a number or null";
+    if (request.value("jsonrpc") != QJsonValue("2.0"))
+        return "jsonrpc must be \"2.0\"";
+    if (!request.value("method").isString())
+        return "method must be a string";
+    const QJsonValue params = request.value("params");
+    if (!params.isUndefined() && !params.isArray() && !params.isObject())
+        return "params must be an array";
+    return QString();
+}
+
 } // namespace
 
 namespace Vel_Automation {
@@ -112,27 +127,25 @@ QByteArray handleRequest(const QByteArray& line, const Vel_AutomationMethods& me
         return errorReply(QJsonValue(), kInvalidRequest, "a request is a JSON object");
 
     const QJsonObject request = document.object();
+    const QString invalid = requestRefusal(request);
+    if (!invalid.isEmpty())
+        return errorReply(request.contains("id") && isValidId(request.value("id"))
+                              ? request.value("id")
+                              : QJsonValue(),
+                          kInvalidRequest, invalid);
+    // Only a valid request without an id is a notification, which is never answered, not even
+    // with an error.
     const bool notification = !request.contains("id");
-    const QJsonValue id = notification ? QJsonValue() : request.value("id");
-    if (!isValidId(id))
-        return errorReply(QJsonValue(), kInvalidRequest, "id must be a string, a number or null");
-    // A notification is never answered, not even with an error.
+    const QJsonValue id = request.value("id");
     auto fail = [notification, &id](int code, const QString& message,
                                     const QJsonValue& data = QJsonValue(QJsonValue::Undefined)) {
         return notification ? QByteArray() : errorReply(id, code, message, data);
     };
-    if (request.value("jsonrpc") != QJsonValue("2.0"))
-        return fail(kInvalidRequest, "jsonrpc must be \"2.0\"");
-    const QJsonValue method = request.value("method");
-    if (!method.isString())
-        return fail(kInvalidRequest, "method must be a string");
     const QJsonValue params = request.value("params");
     if (params.isObject())
         return fail(kInvalidParams, "parameters are positional: give them as an array");
-    if (!params.isUndefined() && !params.isArray())
-        return fail(kInvalidRequest, "params must be an array");
 
-    const QString name = method.toString();
+    const QString name = request.value("method").toString();
     QJsonValue result;
     Vel_AutomationMethods::Outcome outcome = Vel_AutomationMethods::Outcome::UnknownMethod;
     try {

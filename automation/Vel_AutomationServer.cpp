@@ -13,11 +13,13 @@
 #include "TaskScheduler.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 
-#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -43,74 +45,34 @@ void refuse(const QString& path, const QString& reason) {
 namespace Vel_Automation {
 
 Vel_AutomationServer::Vel_AutomationServer(const Vel_AutomationMethods& methods, QObject* parent)
-    : QLocalServer(parent), methods_(methods) {}
+    : QObject(parent), methods_(methods) {
+    acceptRetry_.setSingleShot(true);
+    acceptRetry_.setInterval(kAcceptRetryMs);
+    connect(&acceptRetry_, &QTimer::timeout, this, [this] { resumeAccepting(); });
+}
 
 Vel_AutomationServer::~Vel_AutomationServer() {
     stopping_ = true;
     // The task ends at its next turn; until then it holds no pointer into this object.
     if (task_)
         task_->setReady(true);
-    close();
-    // Only the file this server put there: another server may own the path by now.
-    struct stat info;
-    const QByteArray encodedPath = QFile::encodeName(socketPath_);
-    if (!socketPath_.isEmpty() && ::lstat(encodedPath.constData(), &info) == 0 &&
-        info.st_dev == socketDevice_ && info.st_ino == socketInode_)
-        ::unlink(encodedPath.constData());
+    delete notifier_;
+    notifier_ = nullptr;
+    const QList<Vel_AutomationConnection*> open = connections_.values();
+    qDeleteAll(open);
+    placed_.remove();
 }
 
 bool Vel_AutomationServer::start(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isAbsolute()) {
-        refuse(path, "the socket path must be absolute");
-        return false;
-    }
-    const QString folder = QFileInfo(path).absolutePath();
-    const QString folderReason = folderRefusal(folder);
-    if (!folderReason.isEmpty()) {
-        refuse(path, "its folder " + folder + " " + folderReason);
-        return false;
-    }
-    switch (socketFileState(path)) {
-    case SocketFileState::Live:
-        refuse(path, "another server is listening on it");
-        return false;
-    case SocketFileState::NotASocket:
-        refuse(path, "it exists and is not a socket");
-        return false;
-    case SocketFileState::Stale:
-        // A crashed run's socket that nobody listens on any more.
-        if (!QFile::remove(path)) {
-            refuse(path, "its stale socket file cannot be removed");
-            return false;
-        }
-        break;
-    case SocketFileState::Absent:
-        break;
-    }
-    // Made under a name of its own and given its mode there, then linked into place: the socket
-    // is never reachable under `path` before it is 0600, and linking fails rather than replace a
-    // server that took the path meanwhile.
-    const QString staging = QString("%1.%2.new").arg(path).arg(QCoreApplication::applicationPid());
-    const QByteArray encodedStaging = QFile::encodeName(staging);
-    const QByteArray encodedPath = QFile::encodeName(path);
-    ::unlink(encodedStaging.constData());
-    setSocketOptions(QLocalServer::NoOptions);
-    if (!listen(staging)) {
-        refuse(path, errorString());
-        return false;
-    }
-    const bool placed = ::chmod(encodedStaging.constData(), S_IRUSR | S_IWUSR) == 0 &&
-                        ::link(encodedStaging.constData(), encodedPath.constData()) == 0;
-    ::unlink(encodedStaging.constData());
-    struct stat placedInfo;
-    if (!placed || ::lstat(encodedPath.constData(), &placedInfo) != 0) {
-        close();
-        refuse(path, "the socket could not be made 0600 and put in place");
+    const QString reason = placed_.place(path, kListenBacklog);
+    if (!reason.isEmpty()) {
+        refuse(path, reason);
         return false;
     }
     socketPath_ = path;
-    socketDevice_ = placedInfo.st_dev;
-    socketInode_ = placedInfo.st_ino;
+    notifier_ = new QSocketNotifier(placed_.listener(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    accepting_ = true;
     taskName_ = resolveTaskName();
     QPointer<Vel_AutomationServer> self(this);
     task_ = TaskScheduler::instance()->addTask(taskName_.toStdString(), [self] {
@@ -133,28 +95,142 @@ QString Vel_AutomationServer::resolveTaskName() {
     return kDefaultTaskName;
 }
 
-void Vel_AutomationServer::incomingConnection(quintptr descriptor) {
+void Vel_AutomationServer::acceptPending() {
+    acceptRetry_.stop();
+    if (stopping_)
+        return;
+    for (;;) {
+        if (connections_.size() >= kMaxConnections) {
+            pauseAccepting(Pause::ConnectionLimit, 0);
+            return;
+        }
+        const int descriptor =
+            ::accept4(placed_.listener(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0) {
+            adopt(descriptor);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            // Every waiting client is in: whatever held accepting back is over.
+            pauseLogged_ = false;
+            accepting_ = true;
+            notifier_->setEnabled(true);
+            return;
+        }
+        // Out of descriptors or memory: the client stays in the listen queue meanwhile.
+        pauseAccepting(Pause::AcceptFailed, error);
+        return;
+    }
+}
+
+void Vel_AutomationServer::adopt(int descriptor) {
     unsigned peer = 0;
-    if (!peerIsOwner(static_cast<long long>(descriptor), &peer)) {
+    if (!peerIsOwner(descriptor, &peer)) {
         qWarning("vel automation: closed a connection from user %u, not this application's user",
                  peer);
-        ::close(static_cast<int>(descriptor));
+        ::close(descriptor);
         return;
     }
     auto* socket = new QLocalSocket;
-    if (!socket->setSocketDescriptor(static_cast<qintptr>(descriptor))) {
+    if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
-        ::close(static_cast<int>(descriptor));
+        ::close(descriptor);
         return;
     }
     auto* connection = new Vel_AutomationConnection(this, socket);
+    connections_.insert(connection);
     connection->readAvailable();
+}
+
+void Vel_AutomationServer::pauseAccepting(Pause why, int error) {
+    // Level-triggered: left enabled, the waiting client would wake the loop at once, forever.
+    accepting_ = false;
+    notifier_->setEnabled(false);
+    if (why == Pause::AcceptFailed)
+        acceptRetry_.start();
+    if (pauseLogged_)
+        return;
+    pauseLogged_ = true;
+    if (why == Pause::ConnectionLimit)
+        qWarning("vel automation: %d clients at once on %s: the next is accepted when one of "
+                 "them closes",
+                 kMaxConnections, qPrintable(socketPath_));
+    else
+        qWarning("vel automation: cannot accept a client on %s (%s): accepting again when a "
+                 "connection closes",
+                 qPrintable(socketPath_), std::strerror(error));
+}
+
+void Vel_AutomationServer::resumeAccepting() {
+    if (!accepting_ && !stopping_ && notifier_)
+        acceptPending();
+}
+
+void Vel_AutomationServer::connectionClosed(Vel_AutomationConnection* connection) {
+    connections_.remove(connection);
+    // After the connection is gone: its descriptor is free by then.
+    if (!stopping_ && !accepting_)
+        QMetaObject::invokeMethod(
+            this, [this] { resumeAccepting(); }, Qt::QueuedConnection);
 }
 
 void Vel_AutomationServer::enqueue(Vel_AutomationConnection* connection, const QByteArray& line,
                                    bool oversized) {
     queue_.enqueue(Request{connection, line, oversized});
-    if (idle_ && task_)
+    addWaitingBytes(line.size());
+    wakeIfRunnable();
+}
+
+void Vel_AutomationServer::addWaitingBytes(qint64 delta) {
+    const bool hadRoom = hasRoomForWaitingBytes();
+    waitingBytes_ += delta;
+    if (stopping_)
+        return;
+    if (hadRoom && !hasRoomForWaitingBytes() && !waitingLogged_) {
+        waitingLogged_ = true;
+        qWarning("vel automation: %lld bytes wait across the clients of %s: each is read on as "
+                 "its requests run and its replies are read",
+                 static_cast<long long>(waitingBytes_), qPrintable(socketPath_));
+    }
+    if (waitingBytes_ < kMaxWaitingBytes / 2)
+        waitingLogged_ = false;
+    // Posted: the connection that freed the room may be in the middle of reading.
+    if (!hadRoom && hasRoomForWaitingBytes() && !resumePosted_) {
+        resumePosted_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { resumeHeldConnections(); }, Qt::QueuedConnection);
+    }
+}
+
+void Vel_AutomationServer::resumeHeldConnections() {
+    resumePosted_ = false;
+    const QList<Vel_AutomationConnection*> open = connections_.values();
+    for (Vel_AutomationConnection* connection : open)
+        connection->readAvailable();
+    wakeIfRunnable();
+}
+
+void Vel_AutomationServer::repliesTaken() {
+    wakeIfRunnable();
+}
+
+bool Vel_AutomationServer::mayRun(const Request& request) const {
+    return !request.connection || request.oversized || hasRoomForWaitingBytes() ||
+           request.connection->unsentBytes() == 0;
+}
+
+int Vel_AutomationServer::nextRunnable() const {
+    for (int i = 0; i < queue_.size(); ++i)
+        if (mayRun(queue_.at(i)))
+            return i;
+    return -1;
+}
+
+void Vel_AutomationServer::wakeIfRunnable() {
+    if (idle_ && task_ && nextRunnable() >= 0)
         task_->setReady(true);
 }
 
@@ -163,7 +239,9 @@ void Vel_AutomationServer::serveRequests() {
     TaskSchedulerTask* task = scheduler->currentTask();
     QPointer<Vel_AutomationServer> self(this);
     while (self && !self->stopping_) {
-        if (queue_.isEmpty()) {
+        // A client's requests keep their order: while its replies wait unread, none of them runs.
+        const int next = nextRunnable();
+        if (next < 0) {
             idle_ = true;
             task->setReady(false);
             scheduler->yieldToScheduler();
@@ -172,7 +250,8 @@ void Vel_AutomationServer::serveRequests() {
             idle_ = false;
             continue;
         }
-        const Request request = queue_.dequeue();
+        const Request request = queue_.takeAt(next);
+        addWaitingBytes(-request.line.size());
         if (request.oversized) {
             if (request.connection)
                 request.connection->refuseOversized(oversizedRequestReply());

@@ -3,7 +3,10 @@
 import base64
 import itertools
 import json
+import os
+import pwd
 import socket
+import struct
 import time
 
 from ._methods import DEVICE_METHODS, METHODS
@@ -11,6 +14,10 @@ from ._methods import DEVICE_METHODS, METHODS
 # The server refuses longer request lines; refusing them here saves a round trip.
 MAX_REQUEST_BYTES = 1024 * 1024
 _READ_CHUNK = 65536
+# The longest socket path: a local socket's address holds 108 bytes with the closing NUL.
+MAX_SOCKET_PATH_BYTES = 107
+# struct ucred: the pid, uid and gid of the process at the other end of a local socket.
+_PEER_CREDENTIALS = struct.Struct("iII")
 # How long a call waits for its reply unless told otherwise: longer than any of the toolkit's
 # own default bounds, so that only an application that has stopped answering (a blocked GUI
 # thread, a modal loop that nothing ends) reaches it.
@@ -25,6 +32,26 @@ class RpcError(Exception):
         self.code = code
         self.message = message
         self.data = data
+
+
+class PeerRefused(PermissionError):
+    """The socket's server runs as another user: the client sent it nothing."""
+
+
+def socket_path_refusal(path):
+    """Why `path` cannot name an automation socket, or None when it can."""
+    length = len(os.fsencode(path))
+    if length > MAX_SOCKET_PATH_BYTES:
+        return (f"the socket path {path} is {length} bytes long; a local socket's path holds "
+                f"at most {MAX_SOCKET_PATH_BYTES} bytes")
+    return None
+
+
+def _user_name(uid):
+    try:
+        return f"{uid} ({pwd.getpwuid(uid).pw_name})"
+    except KeyError:
+        return str(uid)
 
 
 class ApplicationGone(ConnectionError):
@@ -50,6 +77,10 @@ class Client:
     also a method of its own (`client.mouseLeftClick("MainWindow.'Apply'")`). Each call waits
     at most `timeout` seconds for its reply (None: without a bound) and then raises
     CallTimeout; `call(..., timeout=...)` sets the bound of one call.
+
+    Before anything is sent the server's user is checked: a socket served by another user (one
+    who swapped the socket's folder, say) raises PeerRefused. A path longer than a local
+    socket's address holds raises ValueError.
     """
 
     def __init__(self, path, timeout=DEFAULT_CALL_TIMEOUT):
@@ -59,13 +90,23 @@ class Client:
         self.mouse = _MouseDevice(self)
         self._ids = itertools.count(1)
         self._buffer = b""
-        self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self._socket.settimeout(timeout)
+        self._socket = None
+        refusal = socket_path_refusal(path)
+        if refusal:
+            raise ValueError(refusal)
+        connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        connection.settimeout(timeout)
         try:
-            self._socket.connect(path)
+            connection.connect(path)
         except OSError as error:
-            self._socket.close()
+            connection.close()
             raise ApplicationGone(f"cannot connect to {path}: {error}") from error
+        try:
+            _check_peer(connection, path)
+        except BaseException:
+            connection.close()
+            raise
+        self._socket = connection
 
     def close(self):
         if self._socket is not None:
@@ -146,6 +187,22 @@ class Client:
         """The PNG bytes of the screen, or of the widget `name`; None if there is none."""
         encoded = self.call("screenshot") if name is None else self.call("screenshot", name)
         return base64.b64decode(encoded) if encoded else None
+
+
+def _check_peer(connection, path):
+    """Raises PeerRefused unless the server at the other end runs as this process's user."""
+    try:
+        credentials = connection.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED,
+                                            _PEER_CREDENTIALS.size)
+    except OSError as error:
+        raise PeerRefused(f"refusing {path}: its server's user cannot be read ({error}); "
+                          f"nothing was sent") from error
+    pid, uid, _ = _PEER_CREDENTIALS.unpack(credentials)
+    own = os.geteuid()
+    if uid != own:
+        raise PeerRefused(f"refusing {path}: its server (process {pid}) runs as user "
+                          f"{_user_name(uid)}, not as this user {_user_name(own)}; nothing was "
+                          f"sent")
 
 
 def _make_method(name, parameters, description):

@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import time
 
-from .client import DEFAULT_CALL_TIMEOUT, ApplicationGone, Client
+from .client import DEFAULT_CALL_TIMEOUT, ApplicationGone, Client, socket_path_refusal
 
 SOCKET_VARIABLE = "VEL_AUTOMATION_SOCKET"
 # The injection library that starts the server in an application that does not link it, and the
@@ -230,6 +230,10 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
     app = None
     xauthority = None
     try:
+        # A path the server would refuse is said at once, not after the launch bound.
+        refusal = socket_path_refusal(os.path.join(folder, "automation.sock"))
+        if refusal:
+            raise LaunchError(f"{refusal}: choose a shorter TMPDIR")
         if display is None:
             xvfb, display, xauthority = _start_xvfb(folder, timeout)
         runtime = os.path.join(folder, "runtime")

@@ -1,8 +1,9 @@
 // Fuzz target: request lines through the automation server's parser and dispatcher. The table
 // holds probe methods of every parameter kind and the toolkit's read-only look-ups on the sample
 // application; functions that inject input or wait are left to the end-to-end tests. Rules:
-// a notification gets nothing, everything else exactly one JSON-RPC reply line with a standard
-// error code or a result, and the id of a readable request comes back as it was sent.
+// a notification (a valid request without an id) gets nothing, everything else exactly one
+// JSON-RPC reply line with a standard error code or a result, and the id of a readable request
+// comes back as it was sent.
 #include "Vel_FuzzSupport.h"
 
 #include "Vel_AutomationProtocol.h"
@@ -84,18 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Qt's reader leaks on a repeated member: the rules read only what the server reads.
     const bool unique = hasUniqueMemberNames(line);
     const QJsonObject request = unique ? QJsonDocument::fromJson(line).object() : QJsonObject();
+    const QJsonValue params = request.value("params");
     const bool readable = !request.isEmpty() && request.value("jsonrpc") == QJsonValue("2.0") &&
-                          request.value("method").isString();
-    if (readable && !request.contains("id")) {
-        VEL_FUZZ_CHECK(reply.isEmpty());
+                          request.value("method").isString() &&
+                          (params.isUndefined() || params.isArray() || params.isObject());
+    // Only a valid request without an id is a notification, and only a notification goes
+    // unanswered.
+    const bool notification = readable && !request.contains("id");
+    VEL_FUZZ_CHECK(reply.isEmpty() == notification);
+    if (notification)
         return 0;
-    }
-    if (reply.isEmpty()) {
-        // Only a notification goes unanswered.
-        VEL_FUZZ_CHECK(unique && QJsonDocument::fromJson(line).isObject() &&
-                       !request.contains("id"));
-        return 0;
-    }
     VEL_FUZZ_CHECK(reply.endsWith('\n') && reply.count('\n') == 1);
     QJsonParseError error;
     const QJsonObject answer = QJsonDocument::fromJson(reply, &error).object();

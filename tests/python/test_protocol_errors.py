@@ -46,6 +46,30 @@ def test_error_codes(raw, line, code):
     assert connection.reply_to(2)["result"]["protocol"] == 1
 
 
+# Invalid requests without an id: answered all the same, with a null id. Only a valid request
+# without an id is a notification.
+INVALID_WITHOUT_ID = [
+    b"{}",
+    b'{"method": "version"}',
+    b'{"jsonrpc": "2.0", "method": 1, "params": "bar"}',
+    b'{"jsonrpc": "2.0", "method": "version", "params": "bar"}',
+    b'{"jsonrpc": "1.0", "method": "version"}',
+]
+
+
+def test_invalid_requests_without_an_id_are_answered_with_a_null_id(raw):
+    connection = raw()
+    for line in INVALID_WITHOUT_ID:
+        connection.send(line + b"\n")
+        reply = connection.reply()
+        assert reply == {"jsonrpc": "2.0", "id": None,
+                         "error": {"code": -32600, "message": reply["error"]["message"]}}, line
+    # Unparsable text is answered with a null id too.
+    connection.send(b'{"jsonrpc": "2.0", "method": "version"\n')
+    reply = connection.reply()
+    assert reply["error"]["code"] == -32700 and reply["id"] is None
+
+
 def test_wrong_parameters_name_the_expected_signatures(vel):
     with pytest.raises(vel_module.RpcError) as caught:
         vel.call("dragAndDrop", "only one")

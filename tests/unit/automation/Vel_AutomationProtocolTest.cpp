@@ -127,6 +127,33 @@ TEST(AutomationProtocol, RunsNotificationsWithoutAReply) {
     EXPECT_EQ(reply["id"], QJsonValue());
 }
 
+TEST(AutomationProtocol, AnswersAnInvalidRequestWithoutAnIdWithANullId) {
+    const char* const invalid[] = {
+        "{}",
+        R"({"method":"nothing"})",
+        R"({"jsonrpc":"2.0","method":1,"params":"bar"})",
+        R"({"jsonrpc":"2.0","method":"nothing","params":"bar"})",
+        R"({"jsonrpc":"2.0","method":"nothing","params":7})",
+        R"({"jsonrpc":"1.0","method":"nothing"})",
+        R"({"jsonrpc":"2.0"})",
+    };
+    calls.clear();
+    for (const char* line : invalid) {
+        const QJsonObject reply = answer(line);
+        EXPECT_EQ(reply["error"]["code"], kInvalidRequest) << line;
+        EXPECT_TRUE(reply.contains("id") && reply["id"].isNull()) << line;
+    }
+    EXPECT_EQ(answer(R"({"jsonrpc":"2.0","method":"nothing","params":"bar","id":"x"})")["id"], "x")
+        << "a readable id is echoed";
+    EXPECT_TRUE(calls.isEmpty()) << "an invalid request runs nothing";
+    // Valid requests without an id are notifications whatever their outcome, named parameters
+    // (refused as the method's wrong parameters) included.
+    EXPECT_TRUE(handleRequest(R"({"jsonrpc":"2.0","method":"nothing","params":{"a":1}})", probes())
+                    .isEmpty());
+    EXPECT_TRUE(
+        handleRequest(R"({"jsonrpc":"2.0","method":"click","params":[1]})", probes()).isEmpty());
+}
+
 TEST(AutomationProtocol, RefusesALineOverTheLimitUnread) {
     const QByteArray huge(kMaxRequestBytes + 1, ' ');
     EXPECT_EQ(answer(huge)["error"]["code"], kInvalidRequest);
