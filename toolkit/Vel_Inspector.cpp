@@ -26,6 +26,7 @@
 #include "Vel_WidgetAddressing.h"
 
 #include "Rox_ActionMatching.h"
+#include "Rox_NameEngine.h"
 #include "Rox_WindowOrder.h"
 #include "TaskScheduler.h"
 
@@ -51,9 +52,7 @@
 
 namespace {
 
-const char* const kDirtyIndicatorName = "ShotlistDirtyIndicator_internal";
 const QChar kSeparator('.');
-const QChar kQuote('\'');
 
 // The search gives up after this many states of one widget; real trees need a few dozen.
 constexpr int kMaxSearchStates = 20000;
@@ -76,13 +75,6 @@ bool usableNode(const QString& text) {
     return !text.isEmpty() && !text.contains(kSeparator);
 }
 
-// The node a button answers to: its text, one leading "&" left out, in apostrophes.
-QString buttonNode(const QAbstractButton* button) {
-    QString text = button->text();
-    if (text.startsWith(QChar('&')))
-        text.remove(0, 1);
-    return kQuote + text + kQuote;
-}
 
 QString describe(const QWidget* widget) {
     QString text = QString::fromLatin1(widget->metaObject()->className());
@@ -209,7 +201,7 @@ private:
         if (usableNode(objectName))
             entries[i].keys[0] = intern(objectName, i);
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            const QString node = buttonNode(button);
+            const QString node = Rox_NameEngine::buttonNode(button);
             if (!node.contains(kSeparator) && node != objectName)
                 entries[i].keys[1] = intern(node, i);
         }
@@ -328,7 +320,7 @@ public:
         // An object name that nobody else answers to is the whole name.
         const int ownName = entry.keys[0];
         if (ownName >= 0 && snapshot_.occurrenceCount(ownName) == 1 &&
-            widget->objectName() != QLatin1String(kDirtyIndicatorName)) {
+            widget->objectName() != QLatin1String(Rox_NameEngine::kDirtyIndicatorName)) {
             QString disagreement;
             if (resolvesBack(widget->objectName(), widget, disagreement))
                 return widget->objectName();
@@ -482,7 +474,7 @@ private:
                 next.nodes = state.nodes + 1;
                 next.characters = state.characters + node.size() + (state.nodes > 0 ? 1 : 0);
                 next.name = state.nodes > 0 ? state.name + kSeparator + node : node;
-                next.reserved = next.nodes == 1 && node == QLatin1String(kDirtyIndicatorName);
+                next.reserved = next.nodes == 1 && node == QLatin1String(Rox_NameEngine::kDirtyIndicatorName);
                 push(std::move(next));
             }
         }
