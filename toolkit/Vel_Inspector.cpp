@@ -75,7 +75,6 @@ bool usableNode(const QString& text) {
     return !text.isEmpty() && !text.contains(kSeparator);
 }
 
-
 QString describe(const QWidget* widget) {
     QString text = QString::fromLatin1(widget->metaObject()->className());
     if (!widget->objectName().isEmpty())
@@ -474,7 +473,8 @@ private:
                 next.nodes = state.nodes + 1;
                 next.characters = state.characters + node.size() + (state.nodes > 0 ? 1 : 0);
                 next.name = state.nodes > 0 ? state.name + kSeparator + node : node;
-                next.reserved = next.nodes == 1 && node == QLatin1String(Rox_NameEngine::kDirtyIndicatorName);
+                next.reserved =
+                    next.nodes == 1 && node == QLatin1String(Rox_NameEngine::kDirtyIndicatorName);
                 push(std::move(next));
             }
         }

@@ -14,8 +14,7 @@ QString describeFinderMiss(const QString& name, const Rox_NameEngine::ParsedName
         return QStringLiteral("the empty name names no point of interest");
     if (miss.invalidNode >= 0)
         return QStringLiteral("node ") + quoted(parsed.nodes.at(miss.invalidNode).text) +
-               QStringLiteral(" is no name of anything and no valid selector: ") +
-               miss.invalidWhy;
+               QStringLiteral(" is no name of anything and no valid selector: ") + miss.invalidWhy;
     if (miss.deepest) {
         const int next = miss.deepestNodes;
         // Every node before the empty one matched.

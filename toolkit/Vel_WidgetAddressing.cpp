@@ -1,4 +1,5 @@
-// Finding visible points of interest through the name engine, and the widget object's member-wise copies.
+// Finding visible points of interest through the name engine, and the widget object's member-wise
+// copies.
 #include "Vel_WidgetAddressing.h"
 #include "Vel_FailureReason.h"
 #include "Vel_TargetReasons.h"

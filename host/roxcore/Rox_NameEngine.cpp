@@ -54,8 +54,7 @@ bool isIdentifierPart(QChar c) {
 
 class SelectorReader {
 public:
-    SelectorReader(const QString& text, Selector& selector)
-        : text_(text), selector_(selector) {}
+    SelectorReader(const QString& text, Selector& selector) : text_(text), selector_(selector) {}
 
     bool read(QString& whyNot) {
         selector_ = Selector();
@@ -155,8 +154,8 @@ private:
             } else if (peek(QLatin1Char('='))) {
                 ++at_;
             } else {
-                return fail(whyNot, QStringLiteral("\"=\" or \"~=\" is expected after ") +
-                                        property);
+                return fail(whyNot,
+                            QStringLiteral("\"=\" or \"~=\" is expected after ") + property);
             }
             if (!readValue(test.value, whyNot))
                 return false;
@@ -397,9 +396,9 @@ QWidget* continuationOf(const Match& match) {
 }
 
 struct Walk {
-    Match last;       // the match of the last node, when every node matched
+    Match last; // the match of the last node, when every node matched
     bool complete = false;
-    Match deepest;    // the deepest match with a point
+    Match deepest; // the deepest match with a point
     int deepestNodes = 0;
 };
 

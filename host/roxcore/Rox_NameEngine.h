@@ -49,7 +49,7 @@ struct Node {
 };
 
 struct ParsedName {
-    QVector<Node> nodes;       // every node, or those before the first empty one
+    QVector<Node> nodes;        // every node, or those before the first empty one
     int emptyNodePosition = -1; // where the first empty node begins, -1 when there is none
     bool holdsEmptyNode() const { return emptyNodePosition >= 0; }
 };
@@ -86,7 +86,7 @@ struct Result {
     Kind kind = None;
     QWidget* widget = nullptr; // the widget, or the owner of the action or expander
     QAction* action = nullptr;
-    QPoint point; // in global screen pixels
+    QPoint point;                 // in global screen pixels
     bool readAsSelectors = false; // the match, or the miss reported, is of the selector reading
 
     // On a miss: the deepest match that has a point, in the first window that went that deep

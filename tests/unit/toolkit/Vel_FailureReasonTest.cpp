@@ -99,8 +99,7 @@ TEST(FailureReason, SelectorNamesSayWhichSelectorFailed) {
               "fullyResolveNameToWidget(\"SelectorWindow.QLineEdit[x]\"): node "
               "\"QLineEdit[x]\" is no name of any widget and no valid selector: [n] takes a "
               "whole number from 0");
-    EXPECT_EQ(Vel_Toolkit::fullyResolveNameToWidget("SelectorWindow.QLineEdit[0].Inner"),
-              nullptr);
+    EXPECT_EQ(Vel_Toolkit::fullyResolveNameToWidget("SelectorWindow.QLineEdit[0].Inner"), nullptr);
     EXPECT_EQ(lastFailureReason().toStdString(),
               "fullyResolveNameToWidget(\"SelectorWindow.QLineEdit[0].Inner\"): node "
               "\"Inner\" matched nothing below an unnamed QLineEdit, the match of "

@@ -95,7 +95,10 @@ TEST(NameEngineSelectors, ReadsEachFormQuotingAndEscapes) {
     };
     const Case cases[] = {
         {"QLineEdit[2]", "QLineEdit", {}, 2},
-        {"QLineEdit{placeholderText=Search}", "QLineEdit", {{"placeholderText", "Search", false}}, 0},
+        {"QLineEdit{placeholderText=Search}",
+         "QLineEdit",
+         {{"placeholderText", "Search", false}},
+         0},
         {"{windowTitle~=qpdfview}", "", {{"windowTitle", "qpdfview", true}}, 0},
         {"QLineEdit{label='User name',text=x}[1]",
          "QLineEdit",
@@ -111,7 +114,8 @@ TEST(NameEngineSelectors, ReadsEachFormQuotingAndEscapes) {
         SCOPED_TRACE(c.text);
         Rox_NameEngine::Selector selector;
         QString whyNot;
-        ASSERT_TRUE(Rox_NameEngine::readSelector(c.text, selector, &whyNot)) << whyNot.toStdString();
+        ASSERT_TRUE(Rox_NameEngine::readSelector(c.text, selector, &whyNot))
+            << whyNot.toStdString();
         EXPECT_EQ(selector.className, QByteArray(c.className));
         EXPECT_EQ(selector.index, c.index);
         ASSERT_EQ(selector.tests.size(), static_cast<int>(c.tests.size()));
@@ -124,11 +128,11 @@ TEST(NameEngineSelectors, ReadsEachFormQuotingAndEscapes) {
 }
 
 TEST(NameEngineSelectors, InvalidSelectorsSayWhy) {
-    const char* invalid[] = {"QLineEdit{text",   "QLineEdit[x]",     "{=a}",
-                             "{text=a",          "{text='a}",        "{text=a'b}",
-                             "{text=\\n}",       "Foo::{a=b}",       "QLineEdit[99999999]",
-                             "QLineEdit{}",      "QLineEdit[1]x",    "QLineEdit{text:a}",
-                             "QLineEdit[-1]",    "QLineEdit[]",      "1abc[0]"};
+    const char* invalid[] = {"QLineEdit{text", "QLineEdit[x]",  "{=a}",
+                             "{text=a",        "{text='a}",     "{text=a'b}",
+                             "{text=\\n}",     "Foo::{a=b}",    "QLineEdit[99999999]",
+                             "QLineEdit{}",    "QLineEdit[1]x", "QLineEdit{text:a}",
+                             "QLineEdit[-1]",  "QLineEdit[]",   "1abc[0]"};
     for (const char* text : invalid) {
         SCOPED_TRACE(text);
         Rox_NameEngine::Selector selector;
@@ -261,9 +265,9 @@ TEST_F(NameEngine, TheNameReadingComesFirstOverEveryWindow) {
     EXPECT_FALSE(miss.found());
     EXPECT_EQ(miss.invalidNode, 1);
     EXPECT_FALSE(miss.invalidWhy.isEmpty());
-    const Result deeper = Rox_NameEngine::resolve(
-        Rox_NameEngine::parse("QLineEdit{label=Password}.nothing", false), nullptr,
-        Rox_NameEngine::resolverSettings());
+    const Result deeper =
+        Rox_NameEngine::resolve(Rox_NameEngine::parse("QLineEdit{label=Password}.nothing", false),
+                                nullptr, Rox_NameEngine::resolverSettings());
     EXPECT_EQ(deeper.deepest, password);
     EXPECT_EQ(deeper.deepestNodes, 1);
     EXPECT_TRUE(deeper.readAsSelectors);
