@@ -215,12 +215,50 @@ struct WalkNode {
     std::vector<Matcher> matchers;
 };
 
+// The selector reading of the first node, found during the name reading's search of the same
+// window from the same start: the selector reading then does not search that window again.
+struct FirstSelector {
+    enum Known { Unknown, None, Found };
+    Known known = Unknown;
+    Match match;
+};
+
 struct Context {
     const Settings& settings;
     const WalkNode* node = nullptr;
     int selectorSeen = 0; // visible widgets the selector matched so far in this node's search
-    std::vector<QObject*> queue;
-    explicit Context(const Settings& s) : settings(s) {}
+    const WalkNode* firstSelectorNode = nullptr; // the first node read as a selector, if it is one
+    bool recordFirst = false;                    // the name reading: record firstSelector
+    bool useFirst = false;                       // the selector reading: use it
+    std::vector<FirstSelector> firstSelector;    // one per window tried
+    size_t window = 0;
+    // Whether a class inherits the selector's, per meta-object: a tree has few classes, and
+    // QObject::inherits compares class names all the way up.
+    std::vector<std::pair<const QMetaObject*, bool>> inheritsKnown;
+    const QByteArray* inheritsOf = nullptr;
+
+    bool inherits(const QObject* object, const QByteArray& className) {
+        if (inheritsOf != &className) {
+            inheritsKnown.clear();
+            inheritsOf = &className;
+        }
+        const QMetaObject* meta = object->metaObject();
+        for (const auto& known : inheritsKnown)
+            if (known.first == meta)
+                return known.second;
+        const bool answer = object->inherits(className.constData());
+        inheritsKnown.emplace_back(meta, answer);
+        return answer;
+    }
+    // The breadth-first queue, kept per thread from one resolution to the next: growing it anew
+    // for each of a large tree's searches cost more than the search itself.
+    std::vector<QObject*>& queue;
+    explicit Context(const Settings& s) : settings(s), queue(sharedQueue()) {}
+
+    static std::vector<QObject*>& sharedQueue() {
+        thread_local std::vector<QObject*> kept;
+        return kept;
+    }
 };
 
 bool matchObjectName(Context& context, QObject* object, Match& match) {
@@ -322,7 +360,7 @@ bool matchSelector(Context& context, QObject* object, Match& match) {
     const Selector& selector = context.node->selector;
     if (!widget->isVisible())
         return false;
-    if (!selector.className.isEmpty() && !widget->inherits(selector.className.constData()))
+    if (!selector.className.isEmpty() && !context.inherits(widget, selector.className))
         return false;
     if (!selectorTestsHold(widget, selector))
         return false;
@@ -357,7 +395,36 @@ bool isHiddenWidget(const QObject* object) {
     return object->isWidgetType() && !static_cast<const QWidget*>(object)->isVisible();
 }
 
-Match searchNode(Context& context, QWidget* from) {
+void completeWidgetMatch(Match& match) {
+    if (match.kind == Result::Widget) {
+        match.point = Rox_NameEngine::widgetPointOfInterest(match.widget);
+        match.hasPoint = true;
+    }
+}
+
+// The selector reading of the first node, tried on `object` while the name reading searches.
+void recordFirstSelector(Context& context, QObject* object, FirstSelector& slot) {
+    const WalkNode* reading = context.node;
+    context.node = context.firstSelectorNode;
+    Match match;
+    if (matchSelector(context, object, match)) {
+        completeWidgetMatch(match);
+        slot.known = FirstSelector::Found;
+        slot.match = match;
+    }
+    context.node = reading;
+}
+
+Match searchNode(Context& context, QWidget* from, bool firstNode) {
+    if (firstNode && context.useFirst) {
+        const FirstSelector& known = context.firstSelector[context.window];
+        if (known.known == FirstSelector::Found)
+            return known.match;
+        if (known.known == FirstSelector::None)
+            return Match();
+    }
+    FirstSelector* slot =
+        firstNode && context.recordFirst ? &context.firstSelector[context.window] : nullptr;
     std::vector<QObject*>& queue = context.queue;
     queue.clear();
     queue.push_back(from);
@@ -367,19 +434,20 @@ Match searchNode(Context& context, QWidget* from) {
         QObject* object = queue[i];
         if (shownOnly && isHiddenWidget(object))
             continue;
+        if (slot && slot->known == FirstSelector::Unknown)
+            recordFirstSelector(context, object, *slot);
         Match match;
         for (Matcher matcher : context.node->matchers) {
             if (matcher(context, object, match)) {
-                if (match.kind == Result::Widget) {
-                    match.point = Rox_NameEngine::widgetPointOfInterest(match.widget);
-                    match.hasPoint = true;
-                }
+                completeWidgetMatch(match);
                 return match;
             }
         }
         const QObjectList& children = object->children();
         queue.insert(queue.end(), children.begin(), children.end());
     }
+    if (slot && slot->known == FirstSelector::Unknown)
+        slot->known = FirstSelector::None;
     return Match();
 }
 
@@ -410,7 +478,7 @@ Walk walkFrom(Context& context, QWidget* start, const std::vector<WalkNode>& nod
         if (!from)
             return walk;
         context.node = &node;
-        const Match match = searchNode(context, from);
+        const Match match = searchNode(context, from, &node == &nodes.front());
         if (match.kind == Result::None)
             return walk;
         ++matched;
@@ -449,13 +517,19 @@ bool resolveReading(Context& context, const std::vector<WalkNode>& nodes, QWidge
         }
         return false;
     };
-    if (start)
+    if (start) {
+        context.firstSelector.resize(1);
+        context.window = 0;
         return tryFrom(start);
+    }
     const bool shownOnly = context.settings.visibility == Visibility::ShownOnly;
-    for (QWidget* window : Rox_WindowOrder::topLevelWidgets()) {
-        if (shownOnly && !window->isVisible())
+    const QWidgetList windows = Rox_WindowOrder::topLevelWidgets();
+    context.firstSelector.resize(static_cast<size_t>(windows.size()));
+    for (int i = 0; i < windows.size(); ++i) {
+        if (shownOnly && !windows.at(i)->isVisible())
             break; // the hidden ones come last
-        if (tryFrom(window))
+        context.window = static_cast<size_t>(i);
+        if (tryFrom(windows.at(i)))
             return true;
     }
     return false;
@@ -541,22 +615,36 @@ Result resolve(const ParsedName& parsed, QWidget* start, const Settings& setting
         matchersFor(nodes[static_cast<size_t>(i)], settings, Reading::Names);
         selectors = selectors || parsed.nodes.at(i).selectorCandidate;
     }
+    // Selectors are read before the name reading so that its search of the first node can find
+    // the first node's selector match on the way; an invalid one is reported only after it.
+    int invalidNode = -1;
+    QString invalidWhy;
+    for (int i = 0; selectors && i < parsed.nodes.size(); ++i) {
+        WalkNode& walk = nodes[static_cast<size_t>(i)];
+        if (walk.node->selectorCandidate &&
+            !readSelector(walk.node->text, walk.selector, &invalidWhy) && invalidNode < 0)
+            invalidNode = i;
+    }
     Context context(settings);
+    if (selectors && invalidNode < 0 && nodes.front().node->selectorCandidate) {
+        context.firstSelectorNode = &nodes.front();
+        context.recordFirst = true;
+    }
     const bool complete = !parsed.holdsEmptyNode();
     Result found;
     if (resolveReading(context, nodes, start, complete, found, miss))
         return found;
     if (!selectors)
         return miss;
-    for (int i = 0; i < parsed.nodes.size(); ++i) {
-        WalkNode& walk = nodes[static_cast<size_t>(i)];
-        if (walk.node->selectorCandidate &&
-            !readSelector(walk.node->text, walk.selector, &miss.invalidWhy)) {
-            miss.invalidNode = i;
-            return miss;
-        }
-        matchersFor(walk, settings, Reading::Selectors);
+    if (invalidNode >= 0) {
+        miss.invalidNode = invalidNode;
+        miss.invalidWhy = invalidWhy;
+        return miss;
     }
+    for (WalkNode& walk : nodes)
+        matchersFor(walk, settings, Reading::Selectors);
+    context.useFirst = context.recordFirst;
+    context.recordFirst = false;
     const int namesDepth = miss.deepestNodes;
     if (resolveReading(context, nodes, start, complete, found, miss)) {
         found.readAsSelectors = true;
