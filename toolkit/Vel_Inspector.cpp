@@ -31,10 +31,13 @@
 #include "TaskScheduler.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -415,7 +418,13 @@ private:
             if (!anchoredFirst && !anchored.isNull())
                 candidates << anchored;
         };
+        // What a person types into a field is its text: no stable name.
+        const bool editable = qobject_cast<QLineEdit*>(widget) ||
+                              qobject_cast<QAbstractSpinBox*>(widget) ||
+                              qobject_cast<QComboBox*>(widget);
         for (const char* property : kSelectorProperties) {
+            if (editable && qstrcmp(property, "text") == 0)
+                continue;
             const QString value = Rox_NameEngine::propertyText(widget, property);
             if (value.isEmpty())
                 continue;
