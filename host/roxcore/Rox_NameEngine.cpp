@@ -325,7 +325,7 @@ bool matchExpander(Context& context, QObject* object, Match& match) {
         return false;
     const QString& text = context.node->node->text;
     const QString path = text.mid(kExpanderPrefix.size(), text.size() - kExpanderPrefix.size() - 1);
-    Rox_TreeWidgetItem* item = tree->findItemByPath(path.split(kSeparator));
+    Rox_TreeWidgetItem* item = tree->findItemByPath(Rox_NameEngine::treePathPieces(path));
     if (!item || !hasExpander(tree, item))
         return false;
     const QRect rect = tree->visualItemRect(item);
@@ -751,6 +751,40 @@ QString propertyText(const QWidget* widget, const QByteArray& property) {
     if (text.isNull())
         text = QString(QLatin1String(""));
     return text;
+}
+
+QStringList treePathPieces(const QString& path) {
+    return path.split(kSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+QStringList treePathTexts(const QStringList& pieces) {
+    QStringList texts;
+    for (int i = 0; i < pieces.size(); ++i) {
+        QString text = pieces.at(i);
+        while (text.endsWith(QLatin1Char(kTreePathEscape)) && i + 1 < pieces.size())
+            text = text.left(text.size() - 1) + kSeparator + pieces.at(++i);
+        texts.append(text);
+    }
+    return texts;
+}
+
+QStringList treePathPrefixes(const QString& path) {
+    QStringList pieces = treePathPieces(path);
+    QStringList prefixes;
+    QString prefix;
+    while (!pieces.isEmpty()) {
+        prefix += pieces.takeFirst();
+        while (prefix.endsWith(QLatin1Char(kTreePathEscape)) && !pieces.isEmpty())
+            prefix += kSeparator + pieces.takeFirst();
+        prefixes.append(prefix);
+        prefix += kSeparator;
+    }
+    return prefixes;
+}
+
+QString escapedTreeText(const QString& text) {
+    QString escaped = text;
+    return escaped.replace(kSeparator, QStringLiteral("\\."));
 }
 
 } // namespace Rox_NameEngine

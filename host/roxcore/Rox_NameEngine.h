@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -128,5 +129,21 @@ ROXCORE_EXPORT QString shownWindowTitle(const QString& title);
 // The string form a selector compares for `property` of `widget` (label and windowTitle read
 // as above); null when the widget has no such property.
 ROXCORE_EXPORT QString propertyText(const QWidget* widget, const QByteArray& property);
+
+// Tree paths: item texts separated by "."; a "." that belongs to a text is written "\.".
+inline constexpr char kTreePathEscape = '\\';
+
+// The pieces of a tree path, split on every "." (empty ones kept: "" is one empty piece).
+ROXCORE_EXPORT QStringList treePathPieces(const QString& path);
+
+// The item texts of `pieces`: a piece ending in "\" is joined to the next with a "." (the
+// backslash dropped). Used where a literal backslash at a text's end is not tried first.
+ROXCORE_EXPORT QStringList treePathTexts(const QStringList& pieces);
+
+// The path of each level of `path`, escapes kept: "A\.b.c" gives "A\.b" and "A\.b.c".
+ROXCORE_EXPORT QStringList treePathPrefixes(const QString& path);
+
+// `text` as one item text of a tree path: each "." written "\.".
+ROXCORE_EXPORT QString escapedTreeText(const QString& text);
 
 } // namespace Rox_NameEngine

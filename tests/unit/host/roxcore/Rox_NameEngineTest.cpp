@@ -81,6 +81,18 @@ TEST(NameEngineParse, SplitsOnceIntoTypedNodes) {
     EXPECT_FALSE(quoted.nodes.at(0).selectorCandidate);
 }
 
+TEST(NameEngineTreePaths, EscapedStopsAreReadOnce) {
+    using Rox_NameEngine::treePathPieces;
+    EXPECT_EQ(treePathPieces("A\\.b.c"), QStringList({"A\\", "b", "c"}));
+    EXPECT_EQ(treePathPieces(""), QStringList({""}));
+    EXPECT_EQ(Rox_NameEngine::treePathTexts(treePathPieces("A\\.b.c")), QStringList({"A.b", "c"}));
+    EXPECT_EQ(Rox_NameEngine::treePathTexts(treePathPieces("x\\")), QStringList({"x\\"}));
+    EXPECT_EQ(Rox_NameEngine::treePathPrefixes("A\\.b.c"), QStringList({"A\\.b", "A\\.b.c"}));
+    EXPECT_EQ(Rox_NameEngine::treePathPrefixes("Shots.Seq 1"),
+              QStringList({"Shots", "Shots.Seq 1"}));
+    EXPECT_EQ(Rox_NameEngine::escapedTreeText("v1.2"), "v1\\.2");
+}
+
 TEST(NameEngineSelectors, ReadsEachFormQuotingAndEscapes) {
     struct Test {
         const char* property;
