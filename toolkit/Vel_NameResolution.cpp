@@ -84,6 +84,8 @@ QString describeMiss(const QString& name, const Rox_NameEngine::ParsedName& pars
         return QStringLiteral("node ") + quoted(parsed.nodes.at(miss.invalidNode).text) +
                QStringLiteral(" is no name of any widget and no valid selector: ") +
                miss.invalidWhy;
+    if (miss.deepestNodes >= parsed.nodes.size())
+        return QStringLiteral("the whole name matched, but not as one widget");
     const QString& node = parsed.nodes.at(miss.deepestNodes).text;
     if (!miss.deepest)
         return QStringLiteral("node ") + quoted(node) +

@@ -8,10 +8,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFormLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaProperty>
+#include <QSet>
 #include <QVariant>
 
 #include <vector>
@@ -195,6 +197,75 @@ private:
     int at_ = 0;
 };
 
+// ---- Properties ------------------------------------------------------------------------------
+
+QWidget* formLabel(const QLayout* layout, const QWidget* field) {
+    if (!layout)
+        return nullptr;
+    if (auto* form = qobject_cast<const QFormLayout*>(layout)) {
+        if (QWidget* label = form->labelForField(const_cast<QWidget*>(field)))
+            return label;
+    }
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QWidget* label = formLabel(layout->itemAt(i)->layout(), field))
+            return label;
+    }
+    return nullptr;
+}
+
+QString readableLabel(const QString& text) {
+    QString plain = Rox_ActionMatching::textWithoutMnemonic(text);
+    if (plain.endsWith(QLatin1Char(':')))
+        plain.chop(1);
+    return plain;
+}
+
+// The buddy labels of each window looked at, found once: a selector compares the label of every
+// widget it passes, and looking through the window's labels for each would be quadratic.
+class BuddyLabels {
+public:
+    const QLabel* of(const QWidget* widget) {
+        const QWidget* window = widget->window();
+        if (!windows_.contains(window)) {
+            windows_.insert(window);
+            for (const QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->buddy() && !labels_.contains(label->buddy()))
+                    labels_.insert(label->buddy(), label);
+            }
+        }
+        return labels_.value(widget);
+    }
+
+private:
+    QSet<const QWidget*> windows_;
+    QHash<const QWidget*, const QLabel*> labels_;
+};
+
+QString labelText(const QWidget* widget, BuddyLabels& labels) {
+    const QWidget* parent = widget->parentWidget();
+    if (!parent)
+        return QString(QLatin1String(""));
+    if (const QLabel* buddy = labels.of(widget))
+        return readableLabel(buddy->text());
+    if (auto* label = qobject_cast<QLabel*>(formLabel(parent->layout(), widget)))
+        return readableLabel(label->text());
+    return QString(QLatin1String(""));
+}
+
+QString propertyTextWith(const QWidget* widget, const QByteArray& property, BuddyLabels& labels) {
+    if (property == kLabelProperty)
+        return labelText(widget, labels);
+    if (property == kWindowTitleProperty)
+        return Rox_NameEngine::shownWindowTitle(widget->windowTitle());
+    const QVariant value = widget->property(property.constData());
+    if (!value.isValid())
+        return QString();
+    QString text = value.toString();
+    if (text.isNull())
+        text = QString(QLatin1String(""));
+    return text;
+}
+
 // ---- Matching --------------------------------------------------------------------------------
 
 // A node as the walk reads it, with the matchers that apply to it.
@@ -235,6 +306,7 @@ struct Context {
     // Whether a class inherits the selector's, per meta-object: a tree has few classes, and
     // QObject::inherits compares class names all the way up.
     std::vector<std::pair<const QMetaObject*, bool>> inheritsKnown;
+    BuddyLabels labels;
     const QByteArray* inheritsOf = nullptr;
 
     bool inherits(const QObject* object, const QByteArray& className) {
@@ -341,9 +413,9 @@ bool matchExpander(Context& context, QObject* object, Match& match) {
     return true;
 }
 
-bool selectorTestsHold(const QWidget* widget, const Selector& selector) {
+bool selectorTestsHold(Context& context, const QWidget* widget, const Selector& selector) {
     for (const Rox_NameEngine::PropertyTest& test : selector.tests) {
-        const QString text = Rox_NameEngine::propertyText(widget, test.property);
+        const QString text = propertyTextWith(widget, test.property, context.labels);
         if (text.isNull())
             return false;
         if (test.contains ? !text.contains(test.value) : text != test.value)
@@ -362,7 +434,7 @@ bool matchSelector(Context& context, QObject* object, Match& match) {
         return false;
     if (!selector.className.isEmpty() && !context.inherits(widget, selector.className))
         return false;
-    if (!selectorTestsHold(widget, selector))
+    if (!selectorTestsHold(context, widget, selector))
         return false;
     if (context.selectorSeen++ < selector.index)
         return false;
@@ -680,43 +752,9 @@ bool matchesButtonNode(const QObject* object, const QString& node) {
     return QStringView(node).mid(1, node.size() - 2) == QStringView(text).mid(skip);
 }
 
-namespace {
-
-QWidget* formLabel(const QLayout* layout, const QWidget* field) {
-    if (!layout)
-        return nullptr;
-    if (auto* form = qobject_cast<const QFormLayout*>(layout)) {
-        if (QWidget* label = form->labelForField(const_cast<QWidget*>(field)))
-            return label;
-    }
-    for (int i = 0; i < layout->count(); ++i) {
-        if (QWidget* label = formLabel(layout->itemAt(i)->layout(), field))
-            return label;
-    }
-    return nullptr;
-}
-
-QString readableLabel(const QString& text) {
-    QString plain = Rox_ActionMatching::textWithoutMnemonic(text);
-    if (plain.endsWith(QLatin1Char(':')))
-        plain.chop(1);
-    return plain;
-}
-
-} // namespace
-
 QString labelOf(const QWidget* widget) {
-    const QWidget* parent = widget->parentWidget();
-    if (!parent)
-        return QString(QLatin1String(""));
-    // A buddy label is mostly a sibling or a sibling's descendant in the same window.
-    for (const QLabel* label : widget->window()->findChildren<QLabel*>()) {
-        if (label->buddy() == widget)
-            return readableLabel(label->text());
-    }
-    if (auto* label = qobject_cast<QLabel*>(formLabel(parent->layout(), widget)))
-        return readableLabel(label->text());
-    return QString(QLatin1String(""));
+    BuddyLabels labels;
+    return labelText(widget, labels);
 }
 
 QString shownWindowTitle(const QString& title) {
@@ -740,17 +778,8 @@ QString shownWindowTitle(const QString& title) {
 }
 
 QString propertyText(const QWidget* widget, const QByteArray& property) {
-    if (property == kLabelProperty)
-        return labelOf(widget);
-    if (property == kWindowTitleProperty)
-        return shownWindowTitle(widget->windowTitle());
-    const QVariant value = widget->property(property.constData());
-    if (!value.isValid())
-        return QString();
-    QString text = value.toString();
-    if (text.isNull())
-        text = QString(QLatin1String(""));
-    return text;
+    BuddyLabels labels;
+    return propertyTextWith(widget, property, labels);
 }
 
 QStringList treePathPieces(const QString& path) {
