@@ -340,7 +340,7 @@ QString longestPartWithoutStop(const QString& value) {
 // selector grammar reads.
 QString selectorClassOf(const QWidget* widget) {
     for (const QMetaObject* meta = widget->metaObject(); meta; meta = meta->superClass()) {
-        const QString name = QString::fromLatin1(meta->className());
+        QString name = QString::fromLatin1(meta->className());
         Rox_NameEngine::Selector selector;
         if (Rox_NameEngine::readSelector(name + QStringLiteral("[0]"), selector, nullptr))
             return name;

@@ -1,5 +1,7 @@
 // The name engine: parsing, the selector grammar, and selector nodes on real widgets, next to
 // the name reading that always comes first.
+#include "Rox_NameEngineTestWidgets.h"
+
 #include <Rox_IPointOfInterestFinder.h>
 #include <Rox_NameEngine.h>
 #include <Rox_WindowOrder.h>
@@ -17,17 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace vault {
-
-// A password field as applications derive them, in a namespace of its own.
-class PasswordEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    using QLineEdit::QLineEdit;
-};
-
-} // namespace vault
 
 namespace {
 
@@ -299,5 +290,3 @@ TEST_F(NameEngine, ALongNameIsWalkedNodeByNode) {
 }
 
 } // namespace
-
-#include "Rox_NameEngineTest.moc"
