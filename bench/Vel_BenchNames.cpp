@@ -1,13 +1,16 @@
 // vel_bench_names: name resolution (fullyResolveNameToWidget) of a deep name, a quoted button text
 // and a missing name in widget trees of 1,000, 10,000 and 100,000 widgets, each against Qt's own
 // look-up on the same tree: QObject::findChild by object name, and for the button text
-// findChildren<QAbstractButton*>() with a text compare.
+// findChildren<QAbstractButton*>() with a text compare, and for the selector
+// QLineEdit{placeholderText=x} findChildren<QLineEdit*>() with a property compare. A 60 KiB name
+// is measured against ten names of a tenth of its length: linear resolution keeps that near 1.
 #include "Vel_BenchReport.h"
 
 #include "Vel_NameResolution.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
@@ -22,7 +25,14 @@ namespace {
 constexpr int kFanOut = 5;
 // One leaf in kButtonEvery is a push button with a mnemonic text.
 constexpr int kButtonEvery = 7;
+// One leaf in kLineEditEvery is a line edit; the one made last has the placeholder looked for.
+constexpr int kLineEditEvery = 11;
 const char* const kMissingName = "NoSuchWidget";
+const char* const kSelectorName = "QLineEdit{placeholderText=x}";
+// The long name: the root's own name over and over (each node matches the root itself), about
+// 60 KiB, against ten names of a tenth of its nodes.
+constexpr int kLongNameNodes = 12288;
+constexpr int kShortNameParts = 10;
 const int kSizes[] = {1000, 10000, 100000};
 
 // One top-level widget holding `size` widgets in all, every one with an object name; the
@@ -34,6 +44,7 @@ struct BenchTree {
     QString deepName;
     QPushButton* button = nullptr;
     QString buttonText;
+    QLineEdit* field = nullptr;
 };
 
 bool isLeaf(int index, int size) {
@@ -62,6 +73,11 @@ std::unique_ptr<BenchTree> buildTree(int size) {
             tree->button = button;
             tree->buttonText = QString("'Button %1'").arg(i);
             widget = button;
+        } else if (isLeaf(i, size) && i % kLineEditEvery == 0) {
+            auto* field = new QLineEdit(parent);
+            field->setPlaceholderText(QString("field %1").arg(i));
+            tree->field = field;
+            widget = field;
         } else {
             widget = new QWidget(parent);
         }
@@ -70,6 +86,9 @@ std::unique_ptr<BenchTree> buildTree(int size) {
     }
     tree->deepest = widgets.back();
     tree->deepName = pathOf(tree->deepest);
+    tree->field->setPlaceholderText("x");
+    // Selectors name visible widgets only.
+    tree->root->show();
     return tree;
 }
 
@@ -142,6 +161,54 @@ void BM_FindChildMissing(benchmark::State& state) {
         benchmark::DoNotOptimize(tree.root->findChild<QWidget*>(name));
 }
 
+void BM_ResolveSelector(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    const QString name = kSelectorName;
+    expect(state, Vel_Toolkit::fullyResolveNameToWidget(name), tree.field);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Vel_Toolkit::fullyResolveNameToWidget(name));
+}
+
+QLineEdit* findFieldByPlaceholder(const QWidget* root, const QString& text) {
+    for (QLineEdit* field : root->findChildren<QLineEdit*>())
+        if (field->property("placeholderText").toString() == text)
+            return field;
+    return nullptr;
+}
+
+void BM_FindChildrenSelector(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    const QString text = QStringLiteral("x");
+    expect(state, findFieldByPlaceholder(tree.root.get(), text), tree.field);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(findFieldByPlaceholder(tree.root.get(), text));
+}
+
+QString repeatedName(int nodes) {
+    QStringList parts;
+    for (int i = 0; i < nodes; ++i)
+        parts.append(QStringLiteral("Tree"));
+    return parts.join('.');
+}
+
+void BM_ResolveLongName(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    const QString name = repeatedName(kLongNameNodes);
+    expect(state, Vel_Toolkit::fullyResolveNameToWidget(name), tree.root.get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Vel_Toolkit::fullyResolveNameToWidget(name));
+}
+
+void BM_ResolveTenShortNames(benchmark::State& state) {
+    BenchTree& tree = treeOf(static_cast<int>(state.range(0)));
+    const QString name = repeatedName(kLongNameNodes / kShortNameParts);
+    expect(state, Vel_Toolkit::fullyResolveNameToWidget(name), tree.root.get());
+    for (auto _ : state) {
+        for (int i = 0; i < kShortNameParts; ++i)
+            benchmark::DoNotOptimize(Vel_Toolkit::fullyResolveNameToWidget(name));
+    }
+}
+
 // What every resolution pays before its first node: Qt's list of all top-level widgets, which
 // Qt builds by looking at every widget of the application.
 void BM_TopLevelWidgets(benchmark::State& state) {
@@ -188,6 +255,8 @@ const Pair kPairs[] = {
     {"deep name", "BM_ResolveDeep", "BM_FindChildDeep", 1.5},
     {"quoted button text", "BM_ResolveQuoted", "BM_FindButtonsQuoted", 1.5},
     {"missing name", "BM_ResolveMissing", "BM_FindChildMissing", 1.5},
+    {"selector QLineEdit{placeholderText=x}", "BM_ResolveSelector", "BM_FindChildrenSelector", 1.5},
+    {"60 KiB name vs ten 6 KiB names", "BM_ResolveLongName", "BM_ResolveTenShortNames", 1.5},
     {"deep name vs topLevelWidgets+findChild", "BM_ResolveDeep", "BM_QtApplicationDeep", 0},
     {"missing vs topLevelWidgets+findChild", "BM_ResolveMissing", "BM_QtApplicationMissing", 0},
 };
@@ -201,6 +270,10 @@ void registerBenchmarks() {
         {"BM_FindButtonsQuoted", BM_FindButtonsQuoted},
         {"BM_ResolveMissing", BM_ResolveMissing},
         {"BM_FindChildMissing", BM_FindChildMissing},
+        {"BM_ResolveSelector", BM_ResolveSelector},
+        {"BM_FindChildrenSelector", BM_FindChildrenSelector},
+        {"BM_ResolveLongName", BM_ResolveLongName},
+        {"BM_ResolveTenShortNames", BM_ResolveTenShortNames},
         {"BM_TopLevelWidgets", BM_TopLevelWidgets},
         {"BM_QtApplicationDeep", BM_QtApplicationDeep},
         {"BM_QtApplicationMissing", BM_QtApplicationMissing},

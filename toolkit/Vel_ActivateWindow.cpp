@@ -6,6 +6,7 @@
 #include "Vel_NameResolution.h"
 #include "Vel_Waits.h"
 
+#include "Rox_NameEngine.h"
 #include "Rox_WindowOrder.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ namespace {
 
 const char* const kOperation = "activateWindow";
 
-// Visible windows first, by object name and then by title, so that a hidden namesake (a closed
+// Visible windows first, by object name and then by title (as written, or as shown: Qt's "[*]"
+// placeholder taken out), so that a hidden namesake (a closed
 // dialog kept for reuse) never takes the place of the one on screen; of two visible namesakes,
 // the one shown or raised last, as name resolution chooses (Qt's own list is in hash order).
 QWidget* visibleTopLevelNamed(const QString& name) {
@@ -26,7 +28,9 @@ QWidget* visibleTopLevelNamed(const QString& name) {
             return window;
     }
     for (QWidget* window : windows) {
-        if (window->isVisible() && window->windowTitle() == name)
+        if (window->isVisible() &&
+            (window->windowTitle() == name ||
+             Rox_NameEngine::shownWindowTitle(window->windowTitle()) == name))
             return window;
     }
     return nullptr;

@@ -15,10 +15,4 @@ namespace Vel_Toolkit {
 // out-parameters untouched, for an empty or null name.
 VEL_EXPORT bool parseHierarchyNode(const QString& name, QString& node, QString& remainingName);
 
-// Library-internal (not exported): the splitting rules themselves, shared with name resolution.
-QString firstHierarchyNode(const QString& name);
-QString remainingHierarchyName(const QString& name);
-// True when `name` is not empty and one of its nodes is: ".b", "a..b", "a." and "." all are.
-bool holdsEmptyHierarchyNode(const QString& name);
-
 } // namespace Vel_Toolkit

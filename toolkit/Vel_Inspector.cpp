@@ -26,14 +26,18 @@
 #include "Vel_WidgetAddressing.h"
 
 #include "Rox_ActionMatching.h"
+#include "Rox_NameEngine.h"
 #include "Rox_WindowOrder.h"
 #include "TaskScheduler.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -51,9 +55,7 @@
 
 namespace {
 
-const char* const kDirtyIndicatorName = "ShotlistDirtyIndicator_internal";
 const QChar kSeparator('.');
-const QChar kQuote('\'');
 
 // The search gives up after this many states of one widget; real trees need a few dozen.
 constexpr int kMaxSearchStates = 20000;
@@ -74,14 +76,6 @@ QWidgetList resolutionOrder() {
 
 bool usableNode(const QString& text) {
     return !text.isEmpty() && !text.contains(kSeparator);
-}
-
-// The node a button answers to: its text, one leading "&" left out, in apostrophes.
-QString buttonNode(const QAbstractButton* button) {
-    QString text = button->text();
-    if (text.startsWith(QChar('&')))
-        text.remove(0, 1);
-    return kQuote + text + kQuote;
 }
 
 QString describe(const QWidget* widget) {
@@ -209,7 +203,7 @@ private:
         if (usableNode(objectName))
             entries[i].keys[0] = intern(objectName, i);
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            const QString node = buttonNode(button);
+            const QString node = Rox_NameEngine::buttonNode(button);
             if (!node.contains(kSeparator) && node != objectName)
                 entries[i].keys[1] = intern(node, i);
         }
@@ -311,10 +305,157 @@ bool resolvesBack(const QString& name, QWidget* widget, QString& disagreement) {
     return true;
 }
 
+// Selector names are tried in this order of properties (stable ones first), before an index.
+const char* const kSelectorProperties[] = {
+    "label", "placeholderText", "text", "title", "windowTitle", "toolTip", "accessibleName"};
+// A value part shorter than this (after a full stop is cut out) says too little to be stable.
+constexpr int kMinValuePart = 3;
+
+// A value as a selector writes it: bare when it is a plain word, else in quotes, escaped.
+QString selectorValue(const QString& value) {
+    bool plain = !value.isEmpty();
+    for (const QChar c : value)
+        plain = plain && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+    if (plain)
+        return value;
+    QString quoted = QStringLiteral("'");
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    return quoted + QLatin1Char('\'');
+}
+
+// The longest part of `value` without a full stop, which "~=" then looks for.
+QString longestPartWithoutStop(const QString& value) {
+    QString longest;
+    for (const QString& part : value.split(kSeparator))
+        if (part.size() > longest.size())
+            longest = part;
+    return longest;
+}
+
+// The class a selector can name `widget` by: its own, or the nearest base class whose name the
+// selector grammar reads.
+QString selectorClassOf(const QWidget* widget) {
+    for (const QMetaObject* meta = widget->metaObject(); meta; meta = meta->superClass()) {
+        QString name = QString::fromLatin1(meta->className());
+        Rox_NameEngine::Selector selector;
+        if (Rox_NameEngine::readSelector(name + QStringLiteral("[0]"), selector, nullptr))
+            return name;
+    }
+    return QString();
+}
+
+// The position of `widget` among the visible widgets of `className` below `from` (itself
+// first), in the breadth-first order the name engine counts [n] in; -1 when it is not there.
+int selectorIndexOf(QWidget* from, const QWidget* widget, const QByteArray& className) {
+    std::vector<QObject*> queue{from};
+    int seen = 0;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        QObject* object = queue[i];
+        if (object->isWidgetType()) {
+            auto* candidate = static_cast<QWidget*>(object);
+            if (candidate->isVisible() && candidate->inherits(className.constData())) {
+                if (candidate == widget)
+                    return seen;
+                ++seen;
+            }
+        }
+        const QObjectList& children = object->children();
+        queue.insert(queue.end(), children.begin(), children.end());
+    }
+    return -1;
+}
+
 // Names widgets of one snapshot.
 class Namer {
 public:
     QString nameOf(QWidget* widget, QString& reason) {
+        const auto known = names_.constFind(widget);
+        if (known != names_.constEnd()) {
+            reason = known->second;
+            return known->first;
+        }
+        QString name = nameByKeys(widget, reason);
+        if (name.isNull() && widget && widget->isVisible()) {
+            QString tried;
+            name = selectorName(widget, tried);
+            if (!name.isNull())
+                reason.clear();
+            else if (!tried.isEmpty())
+                reason +=
+                    QString("; no selector name leads back to it either (tried \"%1\")").arg(tried);
+        }
+        names_.insert(widget, {name, reason});
+        return name;
+    }
+
+private:
+    // A name from the widget's own selectors, alone or below the name of the nearest widget
+    // above it that has one: properties first, then its index. `tried` keeps the first
+    // candidate when none leads back.
+    QString selectorName(QWidget* widget, QString& tried) {
+        const QString className = selectorClassOf(widget);
+        if (className.isEmpty())
+            return QString();
+        QWidget* anchor = widget->parentWidget();
+        QString anchorName;
+        for (; anchor; anchor = anchor->parentWidget()) {
+            QString why;
+            anchorName = nameOf(anchor, why);
+            if (!anchorName.isNull())
+                break;
+        }
+        QStringList candidates;
+        const auto addBoth = [&](const QString& node, bool anchoredFirst) {
+            const QString anchored =
+                anchorName.isNull() ? QString() : anchorName + kSeparator + node;
+            if (anchoredFirst && !anchored.isNull())
+                candidates << anchored;
+            candidates << node;
+            if (!anchoredFirst && !anchored.isNull())
+                candidates << anchored;
+        };
+        // What a person types into a field is its text: no stable name.
+        const bool editable = qobject_cast<QLineEdit*>(widget) ||
+                              qobject_cast<QAbstractSpinBox*>(widget) ||
+                              qobject_cast<QComboBox*>(widget);
+        for (const char* property : kSelectorProperties) {
+            if (editable && qstrcmp(property, "text") == 0)
+                continue;
+            const QString value = Rox_NameEngine::propertyText(widget, property);
+            if (value.isEmpty())
+                continue;
+            const bool whole = !value.contains(kSeparator);
+            const QString part = whole ? value : longestPartWithoutStop(value);
+            if (part.size() < (whole ? 1 : kMinValuePart))
+                continue;
+            addBoth(className + QLatin1Char('{') + QLatin1String(property) +
+                        QLatin1String(whole ? "=" : "~=") + selectorValue(part) + QLatin1Char('}'),
+                    false);
+        }
+        const QByteArray classBytes = className.toLatin1();
+        if (anchor) {
+            const int index = selectorIndexOf(anchor, widget, classBytes);
+            if (index >= 0)
+                candidates << anchorName + kSeparator + className + QString("[%1]").arg(index);
+        }
+        const int topIndex = selectorIndexOf(widget->window(), widget, classBytes);
+        if (topIndex >= 0)
+            candidates << className + QString("[%1]").arg(topIndex);
+        for (const QString& candidate : candidates) {
+            QString disagreement;
+            if (resolvesBack(candidate, widget, disagreement))
+                return candidate;
+        }
+        if (!candidates.isEmpty())
+            tried = candidates.first();
+        return QString();
+    }
+
+    QString nameByKeys(QWidget* widget, QString& reason) {
         reason.clear();
         const int target = snapshot_.indexOf(widget);
         if (target < 0) {
@@ -328,7 +469,7 @@ public:
         // An object name that nobody else answers to is the whole name.
         const int ownName = entry.keys[0];
         if (ownName >= 0 && snapshot_.occurrenceCount(ownName) == 1 &&
-            widget->objectName() != QLatin1String(kDirtyIndicatorName)) {
+            widget->objectName() != QLatin1String(Rox_NameEngine::kDirtyIndicatorName)) {
             QString disagreement;
             if (resolvesBack(widget->objectName(), widget, disagreement))
                 return widget->objectName();
@@ -336,7 +477,6 @@ public:
         return search(widget, target, reason);
     }
 
-private:
     QString noKeys(QWidget* widget, QString& reason) {
         const QString suggestion = suggestedObjectName(snapshot_, widget);
         if (!widget->objectName().isEmpty()) {
@@ -482,7 +622,8 @@ private:
                 next.nodes = state.nodes + 1;
                 next.characters = state.characters + node.size() + (state.nodes > 0 ? 1 : 0);
                 next.name = state.nodes > 0 ? state.name + kSeparator + node : node;
-                next.reserved = next.nodes == 1 && node == QLatin1String(kDirtyIndicatorName);
+                next.reserved =
+                    next.nodes == 1 && node == QLatin1String(Rox_NameEngine::kDirtyIndicatorName);
                 push(std::move(next));
             }
         }
@@ -506,6 +647,7 @@ private:
     }
 
     TreeSnapshot snapshot_;
+    QHash<QWidget*, QPair<QString, QString>> names_; // name and reason, once per widget
 };
 
 // The result of an exported call, with the failure reason set beside a null name.

@@ -72,7 +72,7 @@ const char* const kCheckedError =
 QMenuBar* resolveMenuBar(const QString& name) {
     if (name.isEmpty())
         return nullptr;
-    return qobject_cast<QMenuBar*>(Vel_Toolkit::Detail::resolveNameToWidget(name, nullptr));
+    return Vel_Toolkit::Detail::menuBarOf(Vel_Toolkit::Detail::resolveNameToWidget(name, nullptr));
 }
 
 // The item of the host's menu bar, or of a plain menu bar found as the host's finds its own:
@@ -93,7 +93,7 @@ QString describeItemMiss(const QString& menuBar, const QString& path) {
     QString whyNot;
     QWidget* widget =
         menuBar.isEmpty() ? nullptr : Vel_Toolkit::Detail::resolveNameToWidget(menuBar, &whyNot);
-    auto* bar = qobject_cast<QMenuBar*>(widget);
+    QMenuBar* bar = Vel_Toolkit::Detail::menuBarOf(widget);
     if (menuBar.isEmpty())
         return QStringLiteral("no menu bar was named");
     if (!bar)

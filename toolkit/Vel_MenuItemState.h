@@ -29,12 +29,14 @@ private:
 };
 
 // Open the menus above the last item of `path` under `menuBar` (a hierarchy name naming a
-// Rox_MenuBar) with the menu walk of menuBarSelect, read the item's state, close the popups
-// and return "True" or "False", or an error text when the bar or the item is not found.
+// menu bar, or a QMainWindow that stands for its menu bar) with the menu walk of menuBarSelect,
+// read the item's state, close the popups and return "True" or "False", or an error text when the
+// bar or the item is not found.
 VEL_EXPORT QString isMenuBarItemEnabled(const QString& menuBar, const QString& path);
 VEL_EXPORT QString IsMenuBarItemChecked(const QString& menuBar, const QString& path);
 
-// `path` is the menu bar's hierarchy name followed by the menu to open ("MenuBar.Edit").
+// `path` is the menu bar's hierarchy name (or its main window's) followed by the menu to open
+// ("MenuBar.Edit").
 // Opens that menu and compares each item's enabled state with the list, in order. The first
 // mismatch (or missing item) returns false at once and leaves the menus open; when all match
 // (also for an empty list) the popups are closed and the result is true. With only the menu

@@ -5,12 +5,14 @@
 #include "Vel_NameResolution.h"
 #include "Vel_PendingEvents.h"
 #include "Vel_PointerOperations.h"
+#include "Vel_WidgetAddressing.h"
 
 #include "Rox_ActionMatching.h"
 #include "TaskScheduler.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -233,6 +235,12 @@ namespace Vel_Toolkit {
 
 namespace Detail {
 
+QMenuBar* menuBarOf(QWidget* widget) {
+    if (auto* window = qobject_cast<QMainWindow*>(widget))
+        return qobject_cast<QMenuBar*>(window->menuWidget());
+    return qobject_cast<QMenuBar*>(widget);
+}
+
 QStringList menuPathItems(const QString& path) {
     if (path.isEmpty())
         return QStringList();
@@ -255,7 +263,11 @@ void closePopups() {
 bool menuBarSelect(const QString& menuBar, const QString& path) {
     const QStringList items = Detail::menuPathItems(path);
     QString parent = menuBar;
-    QPointer<QWidget> owner = menuOwner(widgetNamedByItem(menuBar));
+    QWidget* named = widgetNamedByItem(menuBar);
+    // A main window stands for its menu bar: its titles are clicked as items of that bar.
+    QPointer<QMenuBar> windowBar =
+        qobject_cast<QMainWindow*>(named) ? Detail::menuBarOf(named) : nullptr;
+    QPointer<QWidget> owner = windowBar ? windowBar.data() : menuOwner(named);
     bool result = false;
     // The reason is the last click's; with no click at all it would be an earlier call's.
     Detail::clearFailureReason();
@@ -274,7 +286,11 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
             return Detail::fail("menuBarSelect", menuBar + kItemSeparator + path, why);
         }
         if (!isMenuOpen(item)) {
-            result = mouseLeftClick(parent + kItemSeparator + item);
+            const Rox_PointOfInterest title = i == 0 && windowBar
+                                                  ? Detail::findTarget(item, windowBar, nullptr)
+                                                  : Rox_PointOfInterest();
+            result = title.getWidget() ? mouseClick(title, Vel_MouseDevice::LeftButton, 1)
+                                       : mouseLeftClick(parent + kItemSeparator + item);
             waitForPopup(item, action ? action->menu() : nullptr, i + 1 < items.size());
         }
         QWidget* next = action ? action->menu() : nullptr;

@@ -3,16 +3,18 @@
 
 #include "Vel_ToolkitExport.h"
 
+#include <QMenuBar>
 #include <QString>
 #include <QStringList>
 
 namespace Vel_Toolkit {
 
 // Opens the items of `path` ("File.Export.Image.PNG") one after another by clicking them, the
-// first one on the menu bar `menuBar` (a hierarchy name), each later one in the popup of the
-// one before. Items whose menus are already open are not clicked again. After each click it
-// waits, bounded, for the popup named after the item. Returns the result of the last click
-// made; false for an empty path, which sends nothing.
+// first one on the menu bar `menuBar` (a hierarchy name of the bar, or of a QMainWindow that
+// stands for its menu bar), each later one in the popup of the one before. Items whose menus are
+// already open are not clicked again. After each click it waits, bounded, for the popup named after
+// the item. Returns the result of the last click made; false for an empty path, which sends
+// nothing.
 VEL_EXPORT bool menuBarSelect(const QString& menuBar, const QString& path);
 
 // Triggers the last item of `path` directly once its menu chain is known: the chain starts at
@@ -41,6 +43,10 @@ VEL_EXPORT void closePopups();
 
 // The items of a menu path, split on "." keeping empty parts; none for an empty path.
 VEL_EXPORT QStringList menuPathItems(const QString& path);
+
+// The menu bar a name of the menu functions stands for: a menu bar itself, or the menu bar of a
+// QMainWindow (real programs often name their window but not its bar); null otherwise.
+VEL_EXPORT QMenuBar* menuBarOf(QWidget* widget);
 
 } // namespace Detail
 } // namespace Vel_Toolkit

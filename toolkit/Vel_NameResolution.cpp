@@ -1,25 +1,22 @@
-// Breadth-first resolution of hierarchy names, and the virtual dirty-indicator widget.
+// Name resolution through the name engine with every widget searched, and the virtual
+// dirty-indicator widget.
 #include "Vel_NameResolution.h"
 #include "Vel_Connections.h"
 #include "Vel_FailureReason.h"
 
-#include "Vel_HierarchyNames.h"
-
 #include "Mv_ConnectionEnvironment.h"
 #include "Mv_ConnectionToModel.h"
 #include "Mvt_SimpleValue.h"
+#include "Rox_NameEngine.h"
 #include "Rox_WindowOrder.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
-#include <QQueue>
 #include <QThread>
 
 namespace {
 
-const char* const kDirtyIndicatorName = "ShotlistDirtyIndicator_internal";
 const char* const kSourceClipDirtyConnection = "SourceClipData.Dirty";
 const char* const kShotListDirtyConnection = "ShotList.Dirty";
 
@@ -73,87 +70,30 @@ QWidget* resolveDirtyIndicator() {
     return widget;
 }
 
-// The node a button answers to: its text, one leading mnemonic "&" left out, in apostrophes.
-// Null for anything else, and for every object when the node is not quoted.
-// Whether `node` is the quoted text of `object`, a button, without its one leading "&".
-// Compared in place: building the quoted label for every button passed made look-ups of
-// quoted texts an order of magnitude slower than object names.
-bool matchesButtonLabel(QObject* object, const QString& node) {
-    if (node.size() < 2 || node.at(0) != QChar('\'') || node.at(node.size() - 1) != QChar('\''))
-        return false;
-    auto* button = qobject_cast<QAbstractButton*>(object);
-    if (!button)
-        return false;
-    const QString text = button->text();
-    const int skip = text.startsWith(QChar('&')) ? 1 : 0;
-    return QStringView(node).mid(1, node.size() - 2) == QStringView(text).mid(skip);
-}
-
-bool matchesNode(QObject* object, const QString& node) {
-    if (object->isWidgetType() && node == object->objectName())
-        return true;
-    return matchesButtonLabel(object, node);
-}
-
-// The first object matching `node` breadth-first from `start`, `start` itself first; or null.
-QObject* findBreadthFirst(QObject* start, const QString& node) {
-    QQueue<QObject*> queue;
-    queue.enqueue(start);
-    while (!queue.isEmpty()) {
-        QObject* object = queue.dequeue();
-        if (matchesNode(object, node))
-            return object;
-        for (QObject* child : object->children())
-            queue.enqueue(child);
-    }
-    return nullptr;
-}
-
-QWidget* asWidget(QObject* object) {
-    return object && object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
-}
-
-// The deepest widget matched from `root`; `remaining` keeps the nodes not matched ("" when all).
-QWidget* resolveFromRoot(QObject* root, const QString& name, QString& remaining) {
-    remaining = name;
-    if (!root)
-        return nullptr;
-    if (name.isNull())
-        return asWidget(root);
-    // An empty node names nothing. Left in, it would match any widget without an object name
-    // while the remaining name stays as it is, and the loop below would never end. Without
-    // one, every match shortens `remaining`.
-    if (Vel_Toolkit::holdsEmptyHierarchyNode(name))
-        return nullptr;
-    QObject* current = root;
-    while (!remaining.isEmpty()) {
-        QObject* match = findBreadthFirst(current, Vel_Toolkit::firstHierarchyNode(remaining));
-        if (!match)
-            break;
-        current = match;
-        remaining = Vel_Toolkit::remainingHierarchyName(remaining);
-    }
-    return asWidget(current);
-}
-
 // The part of a reason for a name that resolved only partway: the node that matched nothing
 // and the deepest widget matched before it, in the window that matched most nodes.
-QString describeMiss(const QString& name, int topLevelCount, QWidget* deepest,
-                     const QString& remaining) {
+QString describeMiss(const QString& name, const Rox_NameEngine::ParsedName& parsed,
+                     int topLevelCount, const Rox_NameEngine::Result& miss) {
     using Vel_Toolkit::Detail::describeObject;
     using Vel_Toolkit::Detail::quoted;
-    if (Vel_Toolkit::holdsEmptyHierarchyNode(name))
+    if (parsed.holdsEmptyNode())
         return QStringLiteral("the name holds an empty node, which names nothing");
     if (topLevelCount == 0)
         return QStringLiteral("there is no top-level widget to search");
-    const QString node = Vel_Toolkit::firstHierarchyNode(remaining);
-    if (!deepest || remaining == name)
+    if (miss.invalidNode >= 0)
+        return QStringLiteral("node ") + quoted(parsed.nodes.at(miss.invalidNode).text) +
+               QStringLiteral(" is no name of any widget and no valid selector: ") +
+               miss.invalidWhy;
+    if (miss.deepestNodes >= parsed.nodes.size())
+        return QStringLiteral("the whole name matched, but not as one widget");
+    const QString& node = parsed.nodes.at(miss.deepestNodes).text;
+    if (!miss.deepest)
         return QStringLiteral("node ") + quoted(node) +
                QStringLiteral(" matched no widget in any of the ") +
                QString::number(topLevelCount) + QStringLiteral(" top-level widgets");
-    const QString matched = name.left(name.size() - remaining.size() - 1);
+    const QString matched = name.left(parsed.nodes.at(miss.deepestNodes).position - 1);
     return QStringLiteral("node ") + quoted(node) + QStringLiteral(" matched nothing below ") +
-           describeObject(deepest) + QStringLiteral(", the match of ") + quoted(matched);
+           describeObject(miss.deepest) + QStringLiteral(", the match of ") + quoted(matched);
 }
 
 } // namespace
@@ -173,7 +113,7 @@ QWidget* fullyResolveNameToWidget(const QString& name) {
 namespace Detail {
 
 QWidget* resolveNameToWidget(const QString& name, QString* whyNot) {
-    if (name == QLatin1String(kDirtyIndicatorName)) {
+    if (name == QLatin1String(Rox_NameEngine::kDirtyIndicatorName)) {
         QWidget* indicator = resolveDirtyIndicator();
         if (!indicator && whyNot)
             *whyNot = QStringLiteral("the dirty indicator can be made on the GUI thread only");
@@ -182,20 +122,23 @@ QWidget* resolveNameToWidget(const QString& name, QString* whyNot) {
     // Visible windows first, the one shown or raised last first: the order a person expects
     // when a closed dialog was only hidden and a namesake is open.
     const QWidgetList topLevels = Rox_WindowOrder::topLevelWidgets();
-    QWidget* deepest = nullptr;
-    QString deepestRemaining = name;
-    for (QWidget* topLevel : topLevels) {
-        QString remaining;
-        QWidget* widget = resolveFromRoot(topLevel, name, remaining);
-        if (widget && remaining.isEmpty())
-            return widget;
-        if (widget && remaining.size() < deepestRemaining.size()) {
-            deepest = widget;
-            deepestRemaining = remaining;
-        }
+    if (name.isEmpty()) {
+        if (topLevels.isEmpty() && whyNot)
+            *whyNot = QStringLiteral("there is no top-level widget to search");
+        return topLevels.value(0);
     }
+    const Rox_NameEngine::ParsedName parsed = Rox_NameEngine::parse(name, false);
+    if (parsed.holdsEmptyNode() || topLevels.isEmpty()) {
+        if (whyNot)
+            *whyNot = describeMiss(name, parsed, topLevels.size(), Rox_NameEngine::Result());
+        return nullptr;
+    }
+    const Rox_NameEngine::Result found =
+        Rox_NameEngine::resolve(parsed, nullptr, Rox_NameEngine::resolverSettings());
+    if (found.found())
+        return found.widget;
     if (whyNot)
-        *whyNot = describeMiss(name, topLevels.size(), deepest, deepestRemaining);
+        *whyNot = describeMiss(name, parsed, topLevels.size(), found);
     return nullptr;
 }
 

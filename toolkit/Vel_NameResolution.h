@@ -15,7 +15,9 @@ namespace Vel_Toolkit {
 // empty node (".b", "a..b", "a.", ".") gives null. The reserved name
 // "ShotlistDirtyIndicator_internal" gives a hidden virtual widget, enabled only while
 // "SourceClipData.Dirty" or "ShotList.Dirty" is true and both are connected. Null when nothing
-// matches. GUI thread only.
+// matches. GUI thread only. When the name read node by node as object names and quoted button
+// texts finds nothing in any window, its selector nodes (README, Rox_NameEngine.h) are read as
+// selectors, which name visible widgets only.
 // When it gives null, lastFailureReason() names the node that matched nothing and the deepest
 // widget matched before it.
 VEL_EXPORT QWidget* fullyResolveNameToWidget(const QString& name);

@@ -6,6 +6,7 @@
 #include "Vel_QtCompat.h"
 
 #include "Rox_ActionMatching.h"
+#include "Rox_NameEngine.h"
 #include "Rox_TreeWidget.h"
 
 #include <QAbstractItemModel>
@@ -149,10 +150,6 @@ QString actionNode(const QAction* action) {
     if (!text.isEmpty() && !text.contains(kTreeSeparator))
         return text;
     return QString();
-}
-
-QString escapedTreeText(QString text) {
-    return text.replace(kTreeSeparator, QStringLiteral("\\."));
 }
 
 // A mouse or key event is delivered again to each parent that ignores it; the recorder takes
@@ -409,7 +406,7 @@ private:
             return false;
         QStringList texts;
         for (QModelIndex up = item; up.isValid(); up = up.parent())
-            texts.prepend(escapedTreeText(up.data(Qt::DisplayRole).toString()));
+            texts.prepend(Rox_NameEngine::escapedTreeText(up.data(Qt::DisplayRole).toString()));
         const QString path = texts.join(kTreeSeparator);
         const Target target = targetOf(tree, QStringLiteral("click on a tree's expander"));
         Press press;

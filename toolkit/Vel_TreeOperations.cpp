@@ -6,6 +6,7 @@
 #include "Vel_PointerOperations.h"
 #include "Vel_Waits.h"
 
+#include "Rox_NameEngine.h"
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
 #include "Vel_QtCompat.h"
@@ -19,7 +20,7 @@
 namespace {
 
 QStringList splitNodePath(const QString& nodePath) {
-    return nodePath.split(".", Qt::KeepEmptyParts, Qt::CaseSensitive);
+    return Rox_NameEngine::treePathPieces(nodePath);
 }
 
 // How long a host tree's node may take to open after the click on its expander: on a busy
@@ -36,14 +37,7 @@ bool isOpenOrLeaf(const QTreeWidgetItem& item) {
 
 // The texts of a node path, "\." read as a dot inside a text.
 QStringList nodeTexts(const QStringList& pieces) {
-    QStringList texts;
-    for (int i = 0; i < pieces.size(); ++i) {
-        QString text = pieces.at(i);
-        while (text.endsWith('\\') && i + 1 < pieces.size())
-            text = text.left(text.size() - 1) + '.' + pieces.at(++i);
-        texts.append(text);
-    }
-    return texts;
+    return Rox_NameEngine::treePathTexts(pieces);
 }
 
 // Why no item is at the path: the first of its texts that no item below the one before has.
@@ -201,17 +195,10 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
 }
 
 bool openEachNodeInTreeHierarchy(const QString& treeName, const QString& nodePath) {
-    QStringList pieces = splitNodePath(nodePath);
-    QString prefix;
     bool result = false;
-    while (!pieces.isEmpty()) {
-        prefix += pieces.takeFirst();
-        // An escaped dot belongs to the item text; the backslash stays in it.
-        while (prefix.endsWith("\\", Qt::CaseSensitive) && !pieces.isEmpty())
-            prefix += "." + pieces.takeFirst();
+    // An escaped dot belongs to the item text; the backslash stays in each level's path.
+    for (const QString& prefix : Rox_NameEngine::treePathPrefixes(nodePath))
         result = openTreeNode(treeName, prefix);
-        prefix += ".";
-    }
     return Detail::reportResult(result, "openEachNodeInTreeHierarchy", treeName + "." + nodePath,
                                 QStringLiteral("the node path is empty"));
 }

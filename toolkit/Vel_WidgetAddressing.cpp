@@ -1,10 +1,11 @@
-// Finding visible points of interest, and the widget object's member-wise copies.
+// Finding visible points of interest through the name engine, and the widget object's member-wise
+// copies.
 #include "Vel_WidgetAddressing.h"
 #include "Vel_FailureReason.h"
 #include "Vel_TargetReasons.h"
 
 #include "Rox_Application.h"
-#include "Rox_IPointOfInterestFinder.h"
+#include "Rox_NameEngine.h"
 #include "Rox_WindowOrder.h"
 
 #include <QApplication>
@@ -85,14 +86,14 @@ void maximizeAppMainWindow() {
 namespace Detail {
 
 Rox_PointOfInterest findTarget(const QString& name, QWidget* start, QString* whyNot) {
-    const Rox_PointOfInterest found =
-        start ? Rox_IPointOfInterestFinder::findPoiFromWidget(name, start)
-              : Rox_IPointOfInterestFinder::findPoiFromTopLevel(name);
-    const QWidget* widget = found.getWidget();
+    const Rox_NameEngine::ParsedName parsed = Rox_NameEngine::parse(name, true);
+    const Rox_NameEngine::Result found =
+        Rox_NameEngine::resolve(parsed, start, Rox_NameEngine::finderSettings());
+    QWidget* widget = found.found() ? found.widget : nullptr;
     if (widget && widget->testAttribute(Qt::WA_WState_Visible))
-        return found;
+        return Rox_PointOfInterest(widget, found.point);
     if (whyNot)
-        *whyNot = describeUnusableTarget(name, start, found);
+        *whyNot = describeUnusableTarget(name, parsed, found, start);
     return Rox_PointOfInterest();
 }
 

@@ -1,5 +1,5 @@
 // Turns a hierarchy name into a point of interest: the widget, menu item or tree expander it
-// names and the point a pointer operation should aim at.
+// names and the point a pointer operation should aim at. A thin adapter over the name engine.
 #pragma once
 
 #include "RoxCoreExport.h"
@@ -17,7 +17,9 @@
 //    a node after an action is searched in that action's sub-menu;
 //  - on a Rox_TreeWidget, nodeExpander(PATH): the expander arrow of the item that
 //    Rox_TreeWidget::findItemByPath finds for PATH split on "." (always the last node; PATH
-//    may hold "." and ")").
+//    may hold "." and ")");
+//  - when the whole name read as above finds nothing in any window, a selector
+//    (Class[n], Class{prop=value}, ...; Rox_NameEngine.h), which the engine reads it with.
 // The point is the centre of the widget or of the action, or the arrow of the item, in global
 // screen pixels. Only what is on the screen is searched: a hidden widget is passed over with
 // its whole subtree (a closed dialog, a hidden tab or stacked page, a closed menu), so it never

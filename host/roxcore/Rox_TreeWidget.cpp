@@ -1,11 +1,12 @@
 #include "Rox_TreeWidget.h"
 
 #include "Rox_LazyTreeWidgetItem.h"
+#include "Rox_NameEngine.h"
 #include "Rox_TreeWidgetItem.h"
 
 namespace {
 
-const QLatin1Char kEscape('\\');
+const QLatin1Char kEscape(Rox_NameEngine::kTreePathEscape);
 
 // Depth-first over the children of `parent` (the invisible root for top-level items), trying
 // the texts from `first` on; escaped dots make one item text out of several pieces.

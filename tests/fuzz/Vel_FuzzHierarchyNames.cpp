@@ -2,6 +2,7 @@
 // the fixed widget tree of the sample application plus a window of awkward names.
 #include "Vel_FuzzSupport.h"
 
+#include "Rox_NameEngine.h"
 #include "Rox_WindowOrder.h"
 
 #include "Vel_HierarchyNames.h"
@@ -114,9 +115,15 @@ void checkResolve(const QString& name) {
         return;
     }
     VEL_FUZZ_CHECK(!holdsEmptyNode(name));
-    // What was found answers to the last node, by object name or by quoted button text.
+    // What was found answers to the last node, by object name or by quoted button text, or is
+    // a visible widget of the class a selector node names.
     const QString node = lastNode(name);
-    VEL_FUZZ_CHECK(widget->objectName() == node || buttonLabel(widget) == node);
+    if (widget->objectName() == node || buttonLabel(widget) == node)
+        return;
+    Rox_NameEngine::Selector selector;
+    VEL_FUZZ_CHECK(Rox_NameEngine::readSelector(node, selector, nullptr));
+    VEL_FUZZ_CHECK(widget->isVisible());
+    VEL_FUZZ_CHECK(selector.className.isEmpty() || widget->inherits(selector.className));
 }
 
 void checkFind(const QString& name) {

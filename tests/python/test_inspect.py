@@ -59,13 +59,15 @@ def test_every_printed_name_leads_back_to_its_widget(vel):
     longer = [node["name"] for node in nodes if "." in node["name"]]
     assert longer, "namesakes (the scroll areas' viewports) get longer names"
     for node in nodes:
-        # Each name as printed, given back to the application as it is.
+        # Each name as printed, given back to the application as it is. Widgets without an
+        # object name (named by selectors) read "" from the look-ups and null from the tree.
         assert node["name"] in printed
+        object_name = node["objectName"] or ""
         widget = vel.fullyResolveNameToWidget(node["name"])
-        assert widget and widget["objectName"] == node["objectName"], node["name"]
+        assert widget and widget["objectName"] == object_name, node["name"]
         assert widget["className"] == node["class"]
         if node["visible"]:
-            assert vel.find(node["name"])["widget"]["objectName"] == node["objectName"]
+            assert vel.find(node["name"])["widget"]["objectName"] == object_name
 
 
 def test_launching_the_application_itself(sample_app_argv):

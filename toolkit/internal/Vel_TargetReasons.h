@@ -1,8 +1,9 @@
-// The parts of failure reasons that describe a target the host finder did not give.
+// The parts of failure reasons that describe a target the finder did not give.
 #pragma once
 
 #include "Vel_ToolkitExport.h"
 
+#include "Rox_NameEngine.h"
 #include "Rox_PointOfInterest.h"
 
 #include <QString>
@@ -11,16 +12,17 @@
 namespace Vel_Toolkit {
 namespace Detail {
 
-// Why the host finder gives nothing usable for `name` below `start` (from the top-level widgets
-// when null): the node that matched nothing and the deepest widget or item matched before it.
-// Called on failure paths only; it asks the finder for the name's shorter prefixes, because the
-// finder says nothing beyond its result. GUI thread only.
-VEL_EXPORT QString describeFinderMiss(const QString& name, QWidget* start);
+// Why the name engine's finder reading of `name` (parsed as `parsed`) below `start` (from the
+// top-level widgets when null) gave `miss`, which found nothing: the node that matched nothing
+// and the deepest widget or item matched before it. GUI thread only.
+VEL_EXPORT QString describeFinderMiss(const QString& name, const Rox_NameEngine::ParsedName& parsed,
+                                      const Rox_NameEngine::Result& miss, QWidget* start);
 
-// Why `found`, the finder's answer for `name`, is no target: it holds no widget (then the miss
-// as above), or its widget is hidden. Empty when it is a target. GUI thread only.
-VEL_EXPORT QString describeUnusableTarget(const QString& name, QWidget* start,
-                                          const Rox_PointOfInterest& found);
+// Why the finder's answer `found` for `name` is no target: it holds nothing (then the miss as
+// above), or its widget is hidden. Empty when it is a target. GUI thread only.
+VEL_EXPORT QString describeUnusableTarget(const QString& name,
+                                          const Rox_NameEngine::ParsedName& parsed,
+                                          const Rox_NameEngine::Result& found, QWidget* start);
 
 } // namespace Detail
 } // namespace Vel_Toolkit

@@ -91,16 +91,16 @@ TEST_F(InspectorE2e, TheNameAtAPointIsThatOfTheWidgetThereOrTheNearestNamedOneAb
         clips->viewport()->mapToGlobal(clips->visualItemRect(clips->item(0)).center());
     EXPECT_EQ(Vel_Toolkit::nameAt(onItem.x(), onItem.y(), reason),
               Vel_Toolkit::hierarchyNameOf(clips->viewport()));
-    // A label without an object name gives the name of the widget that holds it.
+    // A label without an object name is named by its text.
     QLabel* clipsLabel = nullptr;
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->text() == "Clips")
             clipsLabel = label;
     }
     ASSERT_TRUE(clipsLabel);
-    ASSERT_TRUE(Vel_Toolkit::hierarchyNameOf(clipsLabel).isNull());
+    ASSERT_EQ(Vel_Toolkit::hierarchyNameOf(clipsLabel), "QLabel{text=Clips}");
     EXPECT_EQ(Vel_Toolkit::nameAt(centreOf(clipsLabel).x(), centreOf(clipsLabel).y(), reason),
-              Vel_Toolkit::hierarchyNameOf(clipsLabel->parentWidget()));
+              "QLabel{text=Clips}");
     const QPoint outside = window->geometry().bottomRight() + QPoint(20, 20);
     EXPECT_TRUE(Vel_Toolkit::nameAt(outside.x(), outside.y(), reason).isNull());
     EXPECT_TRUE(reason.contains("no window of this application")) << reason.toStdString();

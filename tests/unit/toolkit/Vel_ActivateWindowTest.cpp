@@ -47,4 +47,13 @@ TEST(ActivateWindow, AHiddenNamesakeNeverTakesThePlaceOfTheOneOnScreen) {
         << Vel_Toolkit::lastFailureReason().toStdString();
 }
 
+TEST(ActivateWindow, ATitleIsTakenAsShown) {
+    auto window = shownWindow("");
+    window->setWindowTitle("Notes[*] - Editor");
+    window->setWindowModified(true);
+    EXPECT_TRUE(Vel_Toolkit::activateWindow("Notes - Editor", 2000))
+        << Vel_Toolkit::lastFailureReason().toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
+}
+
 } // namespace

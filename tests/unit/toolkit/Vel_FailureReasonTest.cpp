@@ -4,11 +4,14 @@
 #include "Vel_FailureReason.h"
 #include "Vel_Logging.h"
 #include "Vel_NameResolution.h"
+#include "Vel_WidgetAddressing.h"
 
 #include "TaskScheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <thread>
@@ -79,6 +82,31 @@ TEST(FailureReason, NameResolutionNamesTheNodeAndTheDeepestMatch) {
     EXPECT_TRUE(lastFailureReason().contains("empty node")) << lastFailureReason().toStdString();
     EXPECT_EQ(Vel_Toolkit::fullyResolveNameToWidget("ReasonWindow"), &window);
     EXPECT_TRUE(lastFailureReason().isEmpty()) << "success clears the reason";
+}
+
+TEST(FailureReason, SelectorNamesSayWhichSelectorFailed) {
+    QWidget window;
+    window.setObjectName("SelectorWindow");
+    auto* field = new QLineEdit(&window);
+    field->setPlaceholderText("Search");
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Vel_Toolkit::fullyResolveNameToWidget("SelectorWindow.QLineEdit{placeholderText="
+                                                    "Search}"),
+              field);
+    EXPECT_EQ(Vel_Toolkit::fullyResolveNameToWidget("SelectorWindow.QLineEdit[x]"), nullptr);
+    EXPECT_EQ(lastFailureReason(),
+              "fullyResolveNameToWidget(\"SelectorWindow.QLineEdit[x]\"): node "
+              "\"QLineEdit[x]\" is no name of any widget and no valid selector: [n] takes a "
+              "whole number from 0");
+    EXPECT_EQ(Vel_Toolkit::fullyResolveNameToWidget("SelectorWindow.QLineEdit[0].Inner"), nullptr);
+    EXPECT_EQ(lastFailureReason().toStdString(),
+              "fullyResolveNameToWidget(\"SelectorWindow.QLineEdit[0].Inner\"): node "
+              "\"Inner\" matched nothing below an unnamed QLineEdit, the match of "
+              "\"SelectorWindow.QLineEdit[0]\"");
+    EXPECT_FALSE(Vel_Toolkit::find("SelectorWindow.QLineEdit{text='a}", nullptr).getWidget());
+    EXPECT_TRUE(lastFailureReason().contains("no valid selector: a quoted value is not closed"))
+        << lastFailureReason().toStdString();
 }
 
 TEST(FailureReason, TheCategoryIsVelToolkitAtInfoByDefault) {

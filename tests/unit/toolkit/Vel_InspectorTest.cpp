@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QWidget>
@@ -126,10 +128,22 @@ int answeringCount(const QString& node) {
     return count;
 }
 
+// Whether every node of `name` is an object name or button text of some widget.
+bool isKeyPath(const QString& name) {
+    QStringList keys;
+    for (QWidget* widget : allWidgets())
+        keys << keysOf(widget);
+    for (const QString& node : name.split('.'))
+        if (!keys.contains(node))
+            return false;
+    return true;
+}
+
 struct Tally {
     int named = 0;
     int unnamed = 0;
-    int longer = 0; // names of more than one node
+    int longer = 0;    // names of more than one node
+    int selectors = 0; // names with a selector node, where no object-name path exists
 };
 
 // Checks every widget of the application; returns what it saw.
@@ -161,7 +175,13 @@ Tally checkEveryWidget() {
         if (widget->isVisible()) {
             EXPECT_EQ(Vel_Toolkit::find(name, nullptr).getWidget(), widget);
         }
-        if (keysOf(widget).contains(objectName) && answeringCount(objectName) == 1) {
+        if (trial.isNull() && !isKeyPath(name)) {
+            // No path of object names and button texts leads to it: a selector name does, and
+            // only to visible widgets.
+            ++tally.selectors;
+            EXPECT_TRUE(widget->isVisible());
+            EXPECT_TRUE(name.contains('[') || name.contains('{')) << name.toStdString();
+        } else if (keysOf(widget).contains(objectName) && answeringCount(objectName) == 1) {
             EXPECT_EQ(name, objectName);
         } else if (name.count('.') < 3 || !trial.isNull()) {
             EXPECT_EQ(name, trial);
@@ -320,6 +340,9 @@ TEST(Inspector, UnnameableWidgetsSayWhyAndWhichNameToSet) {
     QWidget* sameAsWindow = addWidget(window.get(), "a");
     addWidget(window.get(), "widget"); // the first suggestion is taken
     window->show();
+    // Hidden, no selector reaches them either.
+    for (QWidget* widget : {anonymous, dotted, sameAsWindow})
+        widget->hide();
     struct ReasonCase {
         QWidget* widget;
         const char* says;
@@ -338,6 +361,41 @@ TEST(Inspector, UnnameableWidgetsSayWhyAndWhichNameToSet) {
     }
     EXPECT_EQ(hierarchyNameOf(window.get()), "a");
     EXPECT_TRUE(Vel_Toolkit::lastFailureReason().isEmpty());
+}
+
+TEST(Inspector, WidgetsWithoutAnObjectNamePathGetSelectorNamesStableOnesFirst) {
+    auto window = makeWindow("main");
+    auto* label = new QLabel("&User name:", window.get());
+    auto* user = new QLineEdit(window.get());
+    label->setBuddy(user);
+    auto* search = new QLineEdit(window.get());
+    search->setPlaceholderText("Search");
+    auto* file = new QLineEdit(window.get());
+    file->setToolTip("notes.txt");
+    auto* plain = new QLineEdit(window.get());
+    auto* hidden = new QLineEdit(window.get());
+    hidden->hide();
+    window->show();
+    expectNames({
+        {user, "QLineEdit{label='User name'}"},
+        {search, "QLineEdit{placeholderText=Search}"},
+        {file, "QLineEdit{toolTip~=notes}"}, // a full stop cut out, matched as a part
+        {plain, "main.QLineEdit[3]"},        // an index only when no property tells it apart
+        {label, "QLabel{text='&User name:'}"},
+        {hidden, nullptr}, // selectors name visible widgets only
+    });
+    // A widget that no selector reaches either says which selector was tried: here an object
+    // name that reads like a selector takes every one of them first.
+    auto other = makeWindow("other");
+    addWidget(other.get(), "QLineEdit[0]");
+    auto* unreachable = new QLineEdit(other.get());
+    other->show();
+    QString reason;
+    EXPECT_TRUE(Vel_Toolkit::hierarchyNameOf(unreachable, reason).isNull());
+    EXPECT_TRUE(reason.contains("setObjectName(")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("no selector name leads back to it either (tried "
+                                "\"other.QLineEdit[0]\")"))
+        << reason.toStdString();
 }
 
 TEST(Inspector, TheReservedNameIsNeverGiven) {
@@ -394,13 +452,15 @@ TEST(Inspector, OnGeneratedTreesEveryNameLeadsBackAndNoShorterOneExists) {
         total.named += tally.named;
         total.unnamed += tally.unnamed;
         total.longer += tally.longer;
+        total.selectors += tally.selectors;
     }
-    std::printf("named %d, unnamed %d, of more than one node %d\n", total.named, total.unnamed,
-                total.longer);
+    std::printf("named %d (%d by selectors), unnamed %d, of more than one node %d\n", total.named,
+                total.selectors, total.unnamed, total.longer);
     // The trees must show every kind of answer, or the check above proves little.
     EXPECT_GT(total.named, 100);
     EXPECT_GT(total.unnamed, 20);
     EXPECT_GT(total.longer, 20);
+    EXPECT_GT(total.selectors, 20);
 }
 
 TEST(Inspector, TheWidgetTreeNamesEveryWidgetAsHierarchyNameOfDoes) {

@@ -110,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StateCase{true, "Window.PlainBar", "Tools.Run", "False"},
                     StateCase{false, "Window.PlainBar", "Tools.Run", "True"},
                     StateCase{false, "Window.PlainBar", "Tools.Missing", nullptr},
-                    StateCase{false, "", "Tools.Run", nullptr}));
+                    StateCase{false, "", "Tools.Run", nullptr},
+                    // The main window stands for its menu bar.
+                    StateCase{false, "Window", "Tools.Run", "True"},
+                    StateCase{true, "QMainWindow[0]", "Tools.Toggle", "True"}));
 
 struct ListCase {
     const char* path;
@@ -147,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"TestBar.Tools", {{"Missing", true}}, false},
                     ListCase{"PlainBar.Tools", {{"Run", true}}, true},
                     ListCase{"PlainBar.Tools", {{"Run", false}}, false},
-                    ListCase{"", {{"Run", true}}, false}));
+                    ListCase{"", {{"Run", true}}, false},
+                    ListCase{"Window.Tools", {{"Run", true}, {"Old", false}}, true}));
 
 } // namespace

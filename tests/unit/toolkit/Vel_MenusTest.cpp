@@ -286,19 +286,21 @@ protected:
 };
 
 TEST_F(DesignedMenus, TheMenuIsClickedByItsObjectNameOrTitleAndItsPopupEndsTheWait) {
-    for (const char* path : {"menuEdit", "Edit"}) {
-        SCOPED_TRACE(path);
-        session.clear();
-        yields.reset();
-        Vel_ScopedYieldHook opensOnClick([this] {
-            if (session.records().size() >= 3 && !edit->isVisible())
-                edit->popup(QPoint(200, 150));
-        });
-        EXPECT_TRUE(Vel_Toolkit::menuBarSelect("Window.TestBar", path));
-        EXPECT_EQ(session.records(), leftClickAt(centreOfAction(bar, edit->menuAction())));
-        EXPECT_EQ(yields.count(), kClickYields + 1) << "the popup of the clicked title ends it";
-        edit->close();
-    }
+    // The main window stands for its menu bar, as in programs that name neither.
+    for (const char* barName : {"Window.TestBar", "Window", "QMainWindow[0]"})
+        for (const char* path : {"menuEdit", "Edit"}) {
+            SCOPED_TRACE(std::string(barName) + " " + path);
+            session.clear();
+            yields.reset();
+            Vel_ScopedYieldHook opensOnClick([this] {
+                if (session.records().size() >= 3 && !edit->isVisible())
+                    edit->popup(QPoint(200, 150));
+            });
+            EXPECT_TRUE(Vel_Toolkit::menuBarSelect(barName, path));
+            EXPECT_EQ(session.records(), leftClickAt(centreOfAction(bar, edit->menuAction())));
+            EXPECT_EQ(yields.count(), kClickYields + 1) << "the popup of the clicked title ends it";
+            edit->close();
+        }
 }
 
 TEST_F(DesignedMenus, SubMenuSelectFindsItemsWithAndWithoutMnemonicAndEllipsis) {

@@ -221,7 +221,7 @@ TEST_F(RecorderTest, TreeNodesOpenedByTheirExpanderAreOpenTreeNodeSteps) {
     EXPECT_EQ(Vel_Toolkit::recordedSteps().last().comment, "closes the node");
 }
 
-TEST_F(RecorderTest, UnnamedTargetIsRecordedAgainstItsNearestNamedAncestorWithAComment) {
+TEST_F(RecorderTest, AnUnnamedTargetIsRecordedByItsSelectorName) {
     QWidget* label = nullptr;
     for (QLabel* candidate : child("Lists")->findChildren<QLabel*>())
         if (candidate->text() == "Clips")
@@ -233,14 +233,12 @@ TEST_F(RecorderTest, UnnamedTargetIsRecordedAgainstItsNearestNamedAncestorWithAC
     click(clips->viewport(), Qt::LeftButton, clips->visualItemRect(clips->item(0)).center());
     const auto steps = Vel_Toolkit::recordedSteps();
     ASSERT_EQ(calls(steps),
-              QStringList({"mouseLeftClick(\"Lists\")", "mouseLeftClick(\"ClipList\")",
+              QStringList({"mouseLeftClick(\"QLabel{text=Clips}\")", "mouseLeftClick(\"ClipList\")",
                            "mouseLeftClick(\"ClipList\")"}));
     // The middle of the list is on a clip too, but another one.
     EXPECT_TRUE(steps.at(2).comment.contains("\"Clip A\", off the middle"))
         << steps.at(2).comment.toStdString();
-    EXPECT_TRUE(steps.at(0).comment.contains("QLabel")) << steps.at(0).comment.toStdString();
-    EXPECT_TRUE(steps.at(0).comment.contains("setObjectName("))
-        << steps.at(0).comment.toStdString();
+    EXPECT_TRUE(steps.at(0).comment.isEmpty()) << steps.at(0).comment.toStdString();
     EXPECT_TRUE(steps.at(1).comment.isEmpty());
 }
 

@@ -1,0 +1,99 @@
+"""An unmodified program that names almost nothing (Debian's PDF viewer), driven through the
+injection library with selector names only: its unnamed menu bar through its main window, its
+page spin box and search field by class, settings by their form labels, windows by title."""
+
+import shutil
+
+import pytest
+
+import vel
+from vel.launch import _injection_library
+
+from test_injection import _instrumented, _links_the_built_qt
+
+_VIEWER = shutil.which("qpdfview")
+_LIBRARY = _injection_library(dict(__import__("os").environ))
+pytestmark = [
+    pytest.mark.skipif(_VIEWER is None, reason="qpdfview is installed by scripts/setup"),
+    pytest.mark.skipif(_VIEWER is not None and not _links_the_built_qt(_VIEWER),
+                       reason="qpdfview is not a program of the Qt this build uses"),
+    pytest.mark.skipif(not _LIBRARY, reason="no injection library built"),
+    pytest.mark.skipif(bool(_LIBRARY) and _instrumented(_LIBRARY),
+                       reason="a sanitizer build's injection library needs its runtime first"),
+]
+
+WAIT_MS = 10000
+
+
+def _write_pdf(path, pages):
+    """A small PDF of `pages` pages, each with one line of text."""
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [%s] /Count %d >>"
+               % (" ".join("%d 0 R" % (3 + 2 * i) for i in range(pages)), pages)]
+    for i in range(pages):
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents %d 0 R "
+                       "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+                       "/BaseFont /Helvetica >> >> >> >>" % (4 + 2 * i))
+        text = "BT /F1 24 Tf 40 150 Td (Page %d of the sample) Tj ET" % (i + 1)
+        objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(text), text))
+    out = "%PDF-1.4\n"
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += "%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += "".join("%010d 00000 n \n" % offset for offset in offsets)
+    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    path.write_text(out)
+
+
+def test_a_program_that_names_nothing_is_driven_by_selector_names(tmp_path):
+    home = tmp_path / "home"
+    (home / ".config").mkdir(parents=True)
+    document = tmp_path / "sample.pdf"
+    _write_pdf(document, 3)
+    env = {"HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config")}
+    with vel.launch(["qpdfview", str(document)], env=env, inject=True) as app:
+        # The main window by its title as shown, the menu bar by the main window.
+        assert app.activateWindow("sample - qpdfview", 5000), app.lastFailureReason()
+        window = "QMainWindow{windowTitle~='sample'}"
+        assert app.fullyResolveNameToWidget(window)["className"] == "qpdfview::MainWindow"
+        spin = "qpdfview::MappingSpinBox[0]"
+        assert app.waitForProperty(spin, "text", "1 / 3", WAIT_MS), \
+            app.widgetProperty(spin, "text")
+        assert app.mouseLeftClick("'Next page'"), app.lastFailureReason()
+        assert app.waitForProperty(spin, "text", "2 / 3", WAIT_MS), \
+            app.widgetProperty(spin, "text")
+
+        # A menu of the unnamed menu bar opens the search dock; its field by class.
+        assert app.menuBarSelect("QMainWindow[0]", "Edit.Search"), app.lastFailureReason()
+        field = "qpdfview::SearchLineEdit[0]"
+        assert app.waitForWidget(field, WAIT_MS), app.lastFailureReason()
+        assert app.mouseLeftClick(field), app.lastFailureReason()
+        assert app.keyType("sample", False)
+        assert app.waitForProperty(field, "text", "sample", WAIT_MS), \
+            app.widgetProperty(field, "text")
+
+        # The settings dialog: a field and a check box by their form labels.
+        assert app.menuBarSelect(window, "Edit.Settings"), app.lastFailureReason()
+        dialog = "QDialog{windowTitle~='Settings'}"
+        assert app.waitForWidget(dialog, WAIT_MS), app.lastFailureReason()
+        editor = dialog + ".QLineEdit{label='Source editor'}"
+        assert app.mouseLeftClick(editor), app.lastFailureReason()
+        assert app.keyType("vi", False)
+        assert app.waitForProperty(editor, "text", "vi", WAIT_MS), \
+            app.widgetProperty(editor, "text")
+        check = "QCheckBox{label='Auto-refresh'}"
+        before = app.widgetProperty(check, "checked")
+        assert before in (True, False), before
+        # The centre of a check box stretched by its form lies off its box and text: the click
+        # gives it the focus, the space bar toggles it.
+        assert app.mouseLeftClick(check), app.lastFailureReason()
+        assert app.keyType(" ", False)
+        assert app.waitForProperty(check, "checked", not before, WAIT_MS), \
+            app.widgetProperty(check, "checked")
+        assert app.mouseLeftClick(dialog + ".'Cancel'"), app.lastFailureReason()
+        assert app.waitForWidgetGone(dialog, WAIT_MS), app.lastFailureReason()
+        assert app.activateWindow("sample - qpdfview", 5000), app.lastFailureReason()
