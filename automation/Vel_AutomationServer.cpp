@@ -3,6 +3,7 @@
 #include "Vel_AutomationConnection.h"
 #include "Vel_AutomationMethods.h"
 #include "Vel_AutomationProtocol.h"
+#include "Vel_AutomationRequests.h"
 #include "Vel_AutomationSecurity.h"
 
 #include "Mv_ConnectionDict.h"
@@ -178,13 +179,23 @@ void Vel_AutomationServer::serveRequests() {
                 request.connection->refuseOversized(oversizedRequestReply());
             continue;
         }
-        const QByteArray reply = handleRequest(request.line, methods_);
+        const QByteArray reply = runRequest(request);
         // The request may have run long: this server or the client may be gone by now.
         if (!self)
             return;
         if (request.connection)
             request.connection->answer(reply);
     }
+}
+
+QByteArray Vel_AutomationServer::runRequest(const Request& request) {
+    // Each client has a reason of its own; one whose connection is gone keeps none.
+    QString reason = request.connection ? request.connection->failureReason() : QString();
+    const QByteArray reply =
+        runClientRequest(reason, [&] { return handleRequest(request.line, methods_); });
+    if (request.connection)
+        request.connection->setFailureReason(reason);
+    return reply;
 }
 
 Vel_AutomationServer* startAutomation(const QString& path) {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 class QLocalSocket;
 
@@ -24,6 +25,10 @@ public:
     // Reads what has arrived, line by line, while this client is not held back.
     void readAvailable();
 
+    // The failure reason this client's last request left.
+    const QString& failureReason() const { return failureReason_; }
+    void setFailureReason(const QString& reason) { failureReason_ = reason; }
+
 private:
     bool mayRead() const;
 
@@ -32,6 +37,7 @@ private:
     QByteArray partial_;
     int pending_ = 0;
     bool closing_ = false;
+    QString failureReason_;
 };
 
 } // namespace Vel_Automation

@@ -55,6 +55,7 @@ private:
 
     QString resolveTaskName();
     void serveRequests();
+    QByteArray runRequest(const Request& request);
 
     const Vel_AutomationMethods& methods_;
     QQueue<Request> queue_;

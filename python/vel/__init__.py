@@ -9,12 +9,12 @@
 Standard library only; Python 3.9 or later.
 """
 
-from .client import ApplicationGone, CallTimeout, Client, RpcError
+from .client import ActionFailed, ApplicationGone, CallTimeout, Client, RpcError
 from .launch import Application, LaunchError, launch
 
 # `except vel.ConnectionError` and `except ConnectionError` both catch a lost application.
 ConnectionError = ApplicationGone
 
-__all__ = ["Application", "ApplicationGone", "CallTimeout", "Client", "ConnectionError",
+__all__ = ["ActionFailed", "Application", "ApplicationGone", "CallTimeout", "Client", "ConnectionError",
            "LaunchError", "RpcError", "launch"]
 __version__ = "0.1.0"

@@ -291,9 +291,9 @@ def main(argv=None):
     args = _arguments(sys.argv[1:] if argv is None else argv)
     try:
         if args.socket:
-            with Client(args.socket) as client:
+            with Client(args.socket, strict=False) as client:
                 return run(client, args, sys.stdout)
-        with launch(args.command) as app:
+        with launch(args.command, strict=False) as app:
             return run(app, args, sys.stdout)
     except (RpcError, ConnectionError, OSError) as error:
         sys.stderr.write(f"vel.inspect: {error}\n")

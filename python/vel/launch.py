@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import time
 
-from .client import DEFAULT_CALL_TIMEOUT, ApplicationGone, Client
+from .client import DEFAULT_CALL_TIMEOUT, DEFAULT_WAIT_MS, ApplicationGone, Client
 
 SOCKET_VARIABLE = "VEL_AUTOMATION_SOCKET"
 # The injection library that starts the server in an application that does not link it, and the
@@ -52,11 +52,12 @@ def _log_tail(path, lines=_LOG_TAIL_LINES):
 class Application(Client):
     """A launched application: a connected Client that also knows the process and its log."""
 
-    def __init__(self, path, process, log_path, display, call_timeout=DEFAULT_CALL_TIMEOUT):
+    def __init__(self, path, process, log_path, display, call_timeout=DEFAULT_CALL_TIMEOUT,
+                 strict=True, wait=DEFAULT_WAIT_MS):
         self.process = process
         self.log_path = log_path
         self.display = display
-        super().__init__(path, timeout=call_timeout)
+        super().__init__(path, timeout=call_timeout, strict=strict, wait=wait)
 
     @property
     def pid(self):
@@ -169,7 +170,7 @@ def _socket_answers(path):
 
 @contextlib.contextmanager
 def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
-           call_timeout=DEFAULT_CALL_TIMEOUT):
+           call_timeout=DEFAULT_CALL_TIMEOUT, strict=True, wait=DEFAULT_WAIT_MS):
     """Start `argv` with its automation server and yield a connected Application.
 
     A private Xvfb (its own display from -displayfd) unless `display` is given; the socket in a
@@ -179,6 +180,8 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
     does not link the server with the injection library preloaded ($VEL_INJECT_LIBRARY, else
     the one beside this package or in the build tree); it starts the server in it. Each call
     of the Application waits at most `call_timeout` seconds for its reply (CallTimeout).
+    `strict` and `wait` are the Client's: failure values raise ActionFailed, and actions on
+    names first wait up to `wait` ms for their target.
     """
     if isinstance(argv, str):
         argv = [argv]
@@ -232,7 +235,8 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
                                   f"{timeout} s\n--- application log (tail) ---\n"
                                   f"{_log_tail(log_path)}")
             time.sleep(_POLL_SECONDS)
-        app = Application(path, process, log_path, display, call_timeout)
+        app = Application(path, process, log_path, display, call_timeout, strict=strict,
+                          wait=wait)
         yield app
     finally:
         if app is not None:

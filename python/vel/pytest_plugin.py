@@ -3,9 +3,10 @@
 Options: --vel-app "PROGRAM ARGS..." (the application, split like a shell line; else $VEL_APP,
 else the ini setting vel_app), --vel-display :N (an existing display instead of a private Xvfb),
 --vel-artifacts DIR (default vel-artifacts), --vel-scope function|module (one application per
-test, the default, or per module), --vel-timeout SECONDS (launch bound).
+test, the default, or per module), --vel-timeout SECONDS (launch bound), --vel-wait MS (how long an action on a name waits for
+its target; default 5000, 0 acts at once).
 The fixture `vel` is a launched, connected vel.Application. When a test fails, its screenshot,
-the application's log and the last failure reason are saved under the artifacts folder and
+the application's log and the reason of the last failed call are saved under the artifacts folder and
 named in the JUnit report as properties. An application that crashes fails only its test, with
 its exit signal (unless marked vel_expect_exit). Under pytest-xdist each launch has its own X server.
 """
@@ -18,7 +19,7 @@ import shlex
 
 import pytest
 
-from .client import ApplicationGone, RpcError
+from .client import DEFAULT_WAIT_MS, ApplicationGone, RpcError
 from .launch import DEFAULT_TIMEOUT, launch
 
 def pytest_addoption(parser):
@@ -32,6 +33,9 @@ def pytest_addoption(parser):
                     help="one application per test (function) or per module")
     group.addoption("--vel-timeout", dest="vel_timeout", type=float, default=DEFAULT_TIMEOUT,
                     help="seconds to wait for the application's automation socket")
+    group.addoption("--vel-wait", dest="vel_wait", type=int, default=DEFAULT_WAIT_MS,
+                    help="milliseconds an action on a name waits for its target to be there, "
+                         "visible, enabled and not covered (0: act at once)")
     group.addoption("--vel-display", dest="vel_display", default=None,
                     help="run on this X display instead of a private Xvfb per application")
     parser.addini("vel_app", "the application to launch (as --vel-app; a relative program path "
@@ -77,7 +81,8 @@ class _Launcher:
             config = self._config
             self._app = self._stack.enter_context(
                 launch(_argv(config), display=config.getoption("vel_display"),
-                       timeout=config.getoption("vel_timeout")))
+                       timeout=config.getoption("vel_timeout"),
+                       wait=config.getoption("vel_wait")))
         return self._app
 
     def close(self):
@@ -110,6 +115,8 @@ def _safe_name(nodeid):
 def _save_artifacts(item, app):
     folder = os.path.join(item.config.getoption("vel_artifacts"), _safe_name(item.nodeid))
     os.makedirs(folder, exist_ok=True)
+    # The reason of this client's last call, as its reply carried it: no other client's.
+    reason = app.last_reason
     saved = []
     log_path = os.path.join(folder, "application.log")
     with open(log_path, "w", encoding="utf-8") as log:
@@ -117,7 +124,7 @@ def _save_artifacts(item, app):
     saved.append(("vel_log", log_path))
     if app.process.poll() is None:
         try:
-            encoded = app.call("screenshot")
+            encoded = app.call("screenshot", strict=False)
             if encoded:
                 shot = os.path.join(folder, "screenshot.png")
                 with open(shot, "wb") as png:
@@ -125,15 +132,11 @@ def _save_artifacts(item, app):
                 saved.append(("vel_screenshot", shot))
         except (ApplicationGone, RpcError, OSError):
             pass
-        try:
-            reason = app.call("lastFailureReason")
-        except (ApplicationGone, RpcError, OSError):
-            reason = None
-        if reason:
-            reason_path = os.path.join(folder, "last-failure-reason.txt")
-            with open(reason_path, "w", encoding="utf-8") as out:
-                out.write(reason + "\n")
-            saved.append(("vel_last_failure_reason", reason_path))
+    if reason:
+        reason_path = os.path.join(folder, "last-failure-reason.txt")
+        with open(reason_path, "w", encoding="utf-8") as out:
+            out.write(reason + "\n")
+        saved.append(("vel_last_failure_reason", reason_path))
     return saved
 
 

@@ -128,7 +128,7 @@ def record(path, process=None, poll=POLL_SECONDS):
     """Records on the application at socket `path` until it goes or a stop signal comes; returns
     the steps. `process` (a Popen) tells when a launched application has ended."""
     steps = []
-    client = Client(path)
+    client = Client(path, strict=False)
     try:
         if not client.call("startRecording"):
             raise RpcError(-32000, "startRecording refused: " + str(client.call("lastFailureReason")))
@@ -145,7 +145,7 @@ def record(path, process=None, poll=POLL_SECONDS):
         client.close()
     # The connection may be cut mid-reply: the last steps come over a fresh one.
     try:
-        with Client(path, timeout=10) as final:
+        with Client(path, timeout=10, strict=False) as final:
             return final.call("stopRecording")
     except (ApplicationGone, RpcError, OSError):
         return steps
@@ -179,7 +179,7 @@ def main(argv=None):
         else:
             display = None if options.xvfb else (options.display or os.environ.get("DISPLAY"))
             try:
-                with launch(command, display=display) as app:
+                with launch(command, display=display, strict=False) as app:
                     _say(f"started {shlex.join(command)} on display {app.display}")
                     steps = record(app.path, process=app.process)
             except LaunchError as error:

@@ -1,0 +1,45 @@
+#include "Vel_AutomationRequests.h"
+
+#include "Vel_FailureReason.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+std::function<bool()> cancellationCheck;
+
+} // namespace
+
+namespace Vel_Automation {
+
+bool requestCancelled() {
+    return cancellationCheck && cancellationCheck();
+}
+
+void setCancellationCheck(std::function<bool()> check) {
+    cancellationCheck = std::move(check);
+}
+
+QByteArray runClientRequest(QString& clientReason, const std::function<QByteArray()>& run) {
+    // The task's reason is this client's while its request runs: calls that are no toolkit
+    // calls (version, a screenshot) leave it as they found it, as they do in C++.
+    if (clientReason.isEmpty())
+        Vel_Toolkit::Detail::clearFailureReason();
+    else
+        Vel_Toolkit::Detail::setFailureReason(clientReason);
+    const QByteArray reply = run();
+    clientReason = Vel_Toolkit::lastFailureReason();
+    return withReason(reply, clientReason);
+}
+
+QByteArray withReason(const QByteArray& reply, const QString& reason) {
+    if (reason.isEmpty() || !reply.endsWith("}\n"))
+        return reply;
+    // The text as a JSON string: a one-element array without its brackets.
+    const QByteArray encoded = QJsonDocument(QJsonArray{reason}).toJson(QJsonDocument::Compact);
+    return reply.left(reply.size() - 2) + ",\"reason\":" + encoded.mid(1, encoded.size() - 2) +
+           "}\n";
+}
+
+} // namespace Vel_Automation

@@ -1,0 +1,30 @@
+// What the server keeps of each client's requests: the failure reason of the client's last call,
+// so that one client's reason is never another's, whatever the order of their requests.
+#pragma once
+
+#include "Vel_AutomationExport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace Vel_Automation {
+
+// Runs one request of a client: the task's reason is the client's own `clientReason` when it
+// starts, and the reason the request leaves becomes `clientReason` and the reply's "reason"
+// member. Returns the reply.
+VEL_AUTOMATION_EXPORT QByteArray runClientRequest(QString& clientReason,
+                                                  const std::function<QByteArray()>& run);
+
+// True while the running request's client has given up on it (its connection closed, or it sent
+// a cancellation): long waits look at it and end at once.
+VEL_AUTOMATION_EXPORT bool requestCancelled();
+// What requestCancelled() asks while the server runs a request; empty outside requests.
+VEL_AUTOMATION_EXPORT void setCancellationCheck(std::function<bool()> check);
+
+// A reply line (a JSON object and a newline) with a "reason" member added; unchanged when
+// `reason` or `reply` is empty.
+VEL_AUTOMATION_EXPORT QByteArray withReason(const QByteArray& reply, const QString& reason);
+
+} // namespace Vel_Automation
