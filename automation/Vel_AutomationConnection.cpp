@@ -1,6 +1,7 @@
 #include "Vel_AutomationConnection.h"
 
 #include "Vel_AutomationProtocol.h"
+#include "Vel_AutomationRequests.h"
 #include "Vel_AutomationServer.h"
 
 #include <QLocalSocket>
@@ -49,7 +50,7 @@ void Vel_AutomationConnection::readAvailable() {
                 closing_ = true;
                 ++pending_;
                 server_->enqueue(this, QByteArray(), true);
-            } else if (!line.trimmed().isEmpty()) {
+            } else if (!line.trimmed().isEmpty() && !takeCancellation(line)) {
                 ++pending_;
                 server_->enqueue(this, line, false);
             }
@@ -63,6 +64,14 @@ void Vel_AutomationConnection::readAvailable() {
         if (closing_)
             partial_.clear();
     }
+}
+
+bool Vel_AutomationConnection::takeCancellation(const QByteArray& line) {
+    QJsonValue id;
+    if (!isCancellation(line, id))
+        return false;
+    server_->cancel(this, id);
+    return true;
 }
 
 void Vel_AutomationConnection::answer(const QByteArray& reply) {

@@ -23,10 +23,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +61,8 @@ QJsonValue version() {
 QJsonValue describeMethods() {
     return Vel_AutomationMethods::standard().describe();
 }
+
+bool cancelledWait(const char* operation, const QString& name);
 
 // Whether `name` can take an action now: a visible target, enabled, and not covered at the point
 // an action aims at. Otherwise `missing` says what was missing.
@@ -94,7 +100,7 @@ bool waitForActionable(const QString& name, int timeoutMs) {
     const bool ready = Vel_Toolkit::Detail::waitUntil(
         [&] { return actionable(name, missing) || requestCancelled(); }, timeoutMs);
     if (requestCancelled())
-        return Vel_Toolkit::Detail::fail("waitForActionable", name, "cancelled by its client");
+        return cancelledWait("waitForActionable", name);
     if (ready || actionable(name, missing)) {
         Vel_Toolkit::Detail::clearFailureReason();
         return true;
@@ -125,13 +131,109 @@ QJsonValue screenshotOfWidget(const QString& name) {
     return widget ? pngBase64(widget->grab()) : QJsonValue();
 }
 
+// The waits over the socket run in pieces of at most this many milliseconds: between two pieces
+// the server sees whether the client has given up, so a cancelled wait ends at once.
+const int kCancellationCheckMs = 50;
+
+enum class Piece { Done, TimedOut, Failed };
+
+// The failure of a wait whose client gave up on it; returns false.
+bool cancelledWait(const char* operation, const QString& name) {
+    const QString detail = QStringLiteral("cancelled: its client gave up on it");
+    return name.isEmpty() ? Vel_Toolkit::Detail::fail(operation, detail)
+                          : Vel_Toolkit::Detail::fail(operation, name, detail);
+}
+
+// The last piece's reason speaks of that piece's bound: it is made to speak of the whole one.
+QString reboundReason(QString reason, int piece, int whole) {
+    const QString pieceBound = QString(" %1 ms").arg(piece);
+    const int at = reason.lastIndexOf(pieceBound);
+    if (at >= 0)
+        reason.replace(at, pieceBound.size(), QString(" %1 ms").arg(whole));
+    return reason;
+}
+
+// Runs `wait` (a toolkit wait with a bound) in pieces until it is done, fails otherwise than by
+// its bound, the whole bound has passed, or the request's client has given up.
+template <class Wait>
+bool waitInPieces(const char* operation, const QString& name, int timeoutMs, Wait wait) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int left = std::max(0, timeoutMs - static_cast<int>(clock.elapsed()));
+        const int piece = std::min(left, kCancellationCheckMs);
+        const Piece outcome = wait(piece);
+        if (outcome == Piece::Done)
+            return true;
+        if (outcome == Piece::Failed)
+            return false;
+        if (requestCancelled())
+            return cancelledWait(operation, name);
+        if (left <= piece) {
+            Vel_Toolkit::Detail::setFailureReason(
+                reboundReason(Vel_Toolkit::lastFailureReason(), piece, timeoutMs));
+            return false;
+        }
+    }
+}
+
+Piece pieceOf(bool done) {
+    return done ? Piece::Done : Piece::TimedOut;
+}
+
+bool waitForWidgetCancellable(const QString& name, int timeoutMs) {
+    return waitInPieces("waitForWidget", name, timeoutMs, [&](int piece) {
+        return pieceOf(Vel_Toolkit::waitForWidget(name, piece));
+    });
+}
+
+bool waitForWidgetGoneCancellable(const QString& name, int timeoutMs) {
+    return waitInPieces("waitForWidgetGone", name, timeoutMs, [&](int piece) {
+        return pieceOf(Vel_Toolkit::waitForWidgetGone(name, piece));
+    });
+}
+
 // The value arrives as JSON: it is made into the property's own type before it is compared.
 bool waitForPropertyValue(const QString& name, const char* property, const QJsonValue& value,
                           int timeoutMs) {
-    const QVariant current = Vel_Toolkit::widgetProperty(name, property);
-    const QVariant wanted =
-        jsonToVariant(value, current.isValid() ? current.userType() : QMetaType::UnknownType);
-    return Vel_Toolkit::waitForProperty(name, property, wanted, timeoutMs);
+    if (!property || !*property)
+        return Vel_Toolkit::waitForProperty(name, property, QVariant(), 0);
+    return waitInPieces("waitForProperty", name, timeoutMs, [&](int piece) {
+        const QVariant current = Vel_Toolkit::widgetProperty(name, property);
+        const QVariant wanted =
+            jsonToVariant(value, current.isValid() ? current.userType() : QMetaType::UnknownType);
+        return pieceOf(Vel_Toolkit::waitForProperty(name, property, wanted, piece));
+    });
+}
+
+// True as soon as the property's text form matches `pattern` (a regular expression, searched
+// anywhere in the text).
+bool waitForPropertyMatch(const QString& name, const char* property, const QString& pattern,
+                          int timeoutMs) {
+    const QRegularExpression expression(pattern);
+    if (!expression.isValid())
+        return Vel_Toolkit::Detail::fail("waitForPropertyMatch", name,
+                                         "the pattern is not valid: " + expression.errorString());
+    QVariant last;
+    const auto matches = [&] {
+        last = Vel_Toolkit::widgetProperty(name, property);
+        return last.isValid() && expression.match(last.toString()).hasMatch();
+    };
+    const bool matched =
+        Vel_Toolkit::Detail::waitUntil([&] { return matches() || requestCancelled(); }, timeoutMs);
+    if (requestCancelled())
+        return cancelledWait("waitForPropertyMatch", name);
+    if (matched || matches()) {
+        Vel_Toolkit::Detail::clearFailureReason();
+        return true;
+    }
+    return Vel_Toolkit::Detail::fail(
+        "waitForPropertyMatch", name,
+        QString("property %1 was %2 after %3 ms, which does not match /%4/")
+            .arg(Vel_Toolkit::Detail::quoted(QString::fromUtf8(property)))
+            .arg(Vel_Toolkit::Detail::describeValue(last))
+            .arg(timeoutMs)
+            .arg(pattern));
 }
 
 // A name, or null where the inspector found none (lastFailureReason says why).
@@ -149,8 +251,20 @@ QJsonValue nameAtPoint(int x, int y) {
     return nameOrNull(Vel_Toolkit::nameAt(x, y));
 }
 
+// In pieces, as the waits are: a pick whose client gave up ends at once. A press is never lost
+// between two pieces: no event is handled in between.
 QJsonValue pickedName(int timeoutMs) {
-    return nameOrNull(Vel_Toolkit::pickWidget(timeoutMs));
+    if (timeoutMs < 0 || timeoutMs > Vel_Toolkit::kMaxPickTimeoutMs)
+        return nameOrNull(Vel_Toolkit::pickWidget(timeoutMs));
+    QString picked;
+    waitInPieces("pickWidget", QString(), timeoutMs, [&](int piece) {
+        QString reason;
+        picked = Vel_Toolkit::pickWidget(piece, reason);
+        if (!picked.isNull())
+            return Piece::Done;
+        return reason.contains("no mouse button was pressed") ? Piece::TimedOut : Piece::Failed;
+    });
+    return nameOrNull(picked);
 }
 
 QJsonValue parseNode(const QString& name) {
@@ -325,16 +439,23 @@ Vel_AutomationMethods makeStandard() {
     m.add("lastFailureReason", &Vel_Toolkit::lastFailureReason, {},
           "Why this client's last failed call failed, one sentence; empty after a success.",
           Failure::Never);
-    m.add("waitForWidget", &Vel_Toolkit::waitForWidget,
+    m.add("waitForWidget", &waitForWidgetCancellable,
           {"name", {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
           "True as soon as `name` finds a visible widget (or menu item, tree expander).");
-    m.add("waitForWidgetGone", &Vel_Toolkit::waitForWidgetGone,
+    m.add("waitForWidgetGone", &waitForWidgetGoneCancellable,
           {"name", {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
           "True as soon as no visible widget has that name.");
     m.add("waitForActionable", &waitForActionable,
           {"name", {"timeout_ms", kDefaultActionWaitMs, kMaxWaitMs}},
           "True as soon as `name` has a visible, enabled target that nothing covers: what an "
           "action on it waits for first.");
+    m.add("waitForPropertyMatch", &waitForPropertyMatch,
+          {"name",
+           "property",
+           "pattern",
+           {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
+          "True as soon as the text form of the widget's property matches the regular "
+          "expression `pattern` (searched anywhere).");
     m.add("waitForProperty", &waitForPropertyValue,
           {"name",
            "property",

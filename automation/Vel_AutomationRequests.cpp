@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -31,6 +32,22 @@ QByteArray runClientRequest(QString& clientReason, const std::function<QByteArra
     const QByteArray reply = run();
     clientReason = Vel_Toolkit::lastFailureReason();
     return withReason(reply, clientReason);
+}
+
+bool isCancellation(const QByteArray& line, QJsonValue& id) {
+    // Most lines are no cancellation: those are told apart without parsing.
+    if (!line.contains(kCancelMethod))
+        return false;
+    const QJsonObject request = QJsonDocument::fromJson(line).object();
+    if (request.value("method") != QLatin1String(kCancelMethod) || request.contains("id"))
+        return false;
+    const QJsonValue params = request.value("params");
+    id = params.isArray() ? params.toArray().at(0) : params.toObject().value("id");
+    return id.isString() || id.isDouble();
+}
+
+QJsonValue requestId(const QByteArray& line) {
+    return QJsonDocument::fromJson(line).object().value("id");
 }
 
 QByteArray withReason(const QByteArray& reply, const QString& reason) {

@@ -174,6 +174,9 @@ void Vel_AutomationServer::serveRequests() {
             continue;
         }
         const Request request = queue_.dequeue();
+        // Nobody waits for the requests of a closed connection.
+        if (!request.connection)
+            continue;
         if (request.oversized) {
             if (request.connection)
                 request.connection->refuseOversized(oversizedRequestReply());
@@ -191,11 +194,34 @@ void Vel_AutomationServer::serveRequests() {
 QByteArray Vel_AutomationServer::runRequest(const Request& request) {
     // Each client has a reason of its own; one whose connection is gone keeps none.
     QString reason = request.connection ? request.connection->failureReason() : QString();
+    running_ = &request;
+    runningCancelled_ = false;
+    QPointer<Vel_AutomationServer> self(this);
+    // A client that closed its connection has given up on the request too.
+    setCancellationCheck(
+        [self, &request] { return !self || self->runningCancelled_ || !request.connection; });
     const QByteArray reply =
         runClientRequest(reason, [&] { return handleRequest(request.line, methods_); });
+    setCancellationCheck({});
+    if (!self)
+        return reply;
+    running_ = nullptr;
     if (request.connection)
         request.connection->setFailureReason(reason);
     return reply;
+}
+
+void Vel_AutomationServer::cancel(Vel_AutomationConnection* connection, const QJsonValue& id) {
+    if (running_ && running_->connection == connection && requestId(running_->line) == id)
+        runningCancelled_ = true;
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->connection == connection && !it->oversized && requestId(it->line) == id) {
+            it = queue_.erase(it);
+            connection->dropRequest();
+        } else {
+            ++it;
+        }
+    }
 }
 
 Vel_AutomationServer* startAutomation(const QString& path) {

@@ -25,12 +25,18 @@ public:
     // Reads what has arrived, line by line, while this client is not held back.
     void readAvailable();
 
+    // One of this client's queued requests was dropped unanswered (it cancelled it).
+    void dropRequest() { --pending_; }
+
     // The failure reason this client's last request left.
     const QString& failureReason() const { return failureReason_; }
     void setFailureReason(const QString& reason) { failureReason_ = reason; }
 
 private:
     bool mayRead() const;
+    // True when `line` cancels one of this client's requests: that is done at once, and the line
+    // is not queued behind the request it cancels.
+    bool takeCancellation(const QByteArray& line);
 
     Vel_AutomationServer* server_;
     QLocalSocket* socket_;

@@ -5,6 +5,7 @@
 #include "Vel_AutomationExport.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,13 @@ VEL_AUTOMATION_EXPORT QByteArray runClientRequest(QString& clientReason,
 VEL_AUTOMATION_EXPORT bool requestCancelled();
 // What requestCancelled() asks while the server runs a request; empty outside requests.
 VEL_AUTOMATION_EXPORT void setCancellationCheck(std::function<bool()> check);
+
+// The notification a client sends for a request it has given up on: params [id] or {"id": id}.
+constexpr const char* kCancelMethod = "$/cancelRequest";
+// True when `line` is such a notification; `id` is then the request's id.
+VEL_AUTOMATION_EXPORT bool isCancellation(const QByteArray& line, QJsonValue& id);
+// The id of a request line; undefined for a notification or a line that is not a request.
+VEL_AUTOMATION_EXPORT QJsonValue requestId(const QByteArray& line);
 
 // A reply line (a JSON object and a newline) with a "reason" member added; unchanged when
 // `reason` or `reply` is empty.

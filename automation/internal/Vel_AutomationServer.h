@@ -6,6 +6,7 @@
 #include "Vel_AutomationExport.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QLocalServer>
 #include <QPointer>
 #include <QQueue>
@@ -42,6 +43,10 @@ public:
     // Called by a connection: one complete line, or the marker of a line over the limit.
     void enqueue(Vel_AutomationConnection* connection, const QByteArray& line, bool oversized);
 
+    // A client gave up on its request `id`: the running one sees it through requestCancelled()
+    // and ends its wait, a queued one is dropped unanswered.
+    void cancel(Vel_AutomationConnection* connection, const QJsonValue& id);
+
 protected:
     // Checks the peer before anything is read; another user's connection is closed unanswered.
     void incomingConnection(quintptr descriptor) override;
@@ -56,6 +61,9 @@ private:
     QString resolveTaskName();
     void serveRequests();
     QByteArray runRequest(const Request& request);
+    // The request that runs now, and whether its client has cancelled it.
+    const Request* running_ = nullptr;
+    bool runningCancelled_ = false;
 
     const Vel_AutomationMethods& methods_;
     QQueue<Request> queue_;

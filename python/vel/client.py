@@ -198,6 +198,19 @@ class Client:
                 raise RpcError(error.get("code"), error.get("message"), error.get("data"))
             return message.get("result"), reason
 
+    def call_bound(self, wait_ms):
+        """The bound of a call that waits `wait_ms` in the application: the client's own, or
+        longer when the wait is longer."""
+        if self.timeout is None:
+            return None
+        return max(self.timeout, wait_ms / 1000.0 + 5.0)
+
+    def expect(self, name, timeout=None):
+        """Expectations on the widget `name` (see vel.expect)."""
+        from .expect import Expectation
+
+        return Expectation(self, name, timeout)
+
     def _cancel(self, request_id):
         """Tells the application that nobody waits for `request_id` any more: a wait or pick it
         runs ends at once, and it is dropped if it has not started."""
@@ -210,7 +223,8 @@ class Client:
         """An action on `name`: first, bounded, until its target can take it."""
         bound = self.wait if wait is None else wait
         if bound and bound > 0:
-            ready = self.call("waitForActionable", name, int(bound), timeout=timeout,
+            ready = self.call("waitForActionable", name, int(bound),
+                              timeout=self.call_bound(bound) if timeout is ... else timeout,
                               strict=False)
             # Raw results act all the same and give the action's own result.
             if ready is False and (self.strict if strict is None else strict):

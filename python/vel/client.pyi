@@ -2,6 +2,8 @@
 
 from typing import Any, Callable, Dict, List, Optional, Union
 
+from .expect import Expectation
+
 MAX_REQUEST_BYTES: int
 DEFAULT_CALL_TIMEOUT: float
 DEFAULT_WAIT_MS: int
@@ -74,6 +76,8 @@ class Client:
              strict: Optional[bool] = ...) -> Any: ...
     def notify(self, method: str, *params: Any) -> None: ...
     def screenshot_png(self, name: Optional[str] = ...) -> Optional[bytes]: ...
+    def call_bound(self, wait_ms: float) -> Optional[float]: ...
+    def expect(self, name: str, timeout: Optional[int] = ...) -> Expectation: ...
     def AMouseClick(self, point: Dict[str, int], button: str = 'left', count: int = 1, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """Click at a screen point."""
     def AMouseMove(self, point: Dict[str, int], *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
@@ -174,6 +178,8 @@ class Client:
         """True as soon as `name` has a visible, enabled target that nothing covers: what an action on it waits for first."""
     def waitForProperty(self, name: str, property: str, value: Any, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """True as soon as the widget's property equals `value` (made into the property's type)."""
+    def waitForPropertyMatch(self, name: str, property: str, pattern: str, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
+        """True as soon as the text form of the widget's property matches the regular expression `pattern` (searched anywhere)."""
     def waitForWidget(self, name: str, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """True as soon as `name` finds a visible widget (or menu item, tree expander)."""
     def waitForWidgetGone(self, name: str, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
