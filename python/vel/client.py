@@ -97,6 +97,7 @@ class Client:
         self.strict = strict
         self.wait = wait
         self.observers = []
+        self.outstanding = None
         # The reason of this client's last call, as its reply carried it.
         self.last_reason = ""
         self.keyboard = _KeyboardDevice(self)
@@ -168,6 +169,9 @@ class Client:
         if self._socket is None:
             raise self._gone("the client is closed")
         request_id = next(self._ids)
+        # Left set only when something interrupts the wait for the reply (a test's timeout).
+        self.outstanding = {"id": request_id, "method": method, "params": list(params),
+                            "start": time.monotonic()}
         line = json.dumps({"jsonrpc": "2.0", "method": method, "params": list(params),
                            "id": request_id}, ensure_ascii=False).encode("utf-8")
         if len(line) > MAX_REQUEST_BYTES:
@@ -179,11 +183,13 @@ class Client:
         except socket.timeout as error:
             raise CallTimeout(f"could not send {method} within {bound} s") from error
         except OSError as error:
+            self.outstanding = None
             raise self._gone(f"send failed: {error}") from error
         while True:
             try:
                 reply = self._read_line(method, bound, deadline)
-            except CallTimeout:
+            except (CallTimeout, ApplicationGone):
+                self.outstanding = None
                 self._cancel(request_id)
                 raise
             try:
@@ -193,6 +199,7 @@ class Client:
             if not isinstance(message, dict) or message.get("id") not in (request_id, None):
                 continue
             reason = message.get("reason") or ""
+            self.outstanding = None
             if "error" in message:
                 error = message["error"]
                 raise RpcError(error.get("code"), error.get("message"), error.get("data"))
@@ -211,9 +218,19 @@ class Client:
 
         return Expectation(self, name, timeout)
 
+    def cancel_outstanding(self):
+        """Cancels the request whose reply an interruption stopped waiting for, if any, and
+        returns what it was ({'id', 'method', 'params', 'start'}) or None."""
+        outstanding, self.outstanding = self.outstanding, None
+        if outstanding is not None:
+            self._cancel(outstanding["id"])
+        return outstanding
+
     def _cancel(self, request_id):
         """Tells the application that nobody waits for `request_id` any more: a wait or pick it
         runs ends at once, and it is dropped if it has not started."""
+        if self._socket is None:
+            return
         try:
             self.notify(CANCEL_METHOD, request_id)
         except ApplicationGone:

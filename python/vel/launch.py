@@ -53,10 +53,12 @@ class Application(Client):
     """A launched application: a connected Client that also knows the process and its log."""
 
     def __init__(self, path, process, log_path, display, call_timeout=DEFAULT_CALL_TIMEOUT,
-                 strict=True, wait=DEFAULT_WAIT_MS):
+                 strict=True, wait=DEFAULT_WAIT_MS, environment=None):
         self.process = process
         self.log_path = log_path
         self.display = display
+        # The application's environment: what else of ours talks to its display uses it too.
+        self.environment = environment
         super().__init__(path, timeout=call_timeout, strict=strict, wait=wait)
 
     @property
@@ -202,6 +204,8 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
             "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb",
             "QT_XCB_GL_INTEGRATION": "none",
+            # Qt's messages go to the log (standard error), not to the system's journal.
+            "QT_FORCE_STDERR_LOGGING": "1",
             "XDG_RUNTIME_DIR": runtime,
             SOCKET_VARIABLE: path,
         })
@@ -236,7 +240,7 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
                                   f"{_log_tail(log_path)}")
             time.sleep(_POLL_SECONDS)
         app = Application(path, process, log_path, display, call_timeout, strict=strict,
-                          wait=wait)
+                          wait=wait, environment=environment)
         yield app
     finally:
         if app is not None:

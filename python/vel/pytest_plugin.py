@@ -16,10 +16,14 @@ import contextlib
 import os
 import re
 import shlex
+import struct
+import subprocess
+import time
 
 import pytest
 
-from .client import DEFAULT_WAIT_MS, ApplicationGone, RpcError
+from . import _xshot
+from .client import DEFAULT_WAIT_MS, ApplicationGone, CallTimeout, RpcError
 from .launch import DEFAULT_TIMEOUT, launch
 
 def pytest_addoption(parser):
@@ -112,26 +116,52 @@ def _safe_name(nodeid):
     return re.sub(r"[^A-Za-z0-9_.-]+", "_", nodeid).strip("_")[:150]
 
 
+# How long the artifacts may wait for an application that still answers: a hung one must not
+# hold the run.
+ARTIFACT_CALL_SECONDS = 3.0
+
+
+def _screenshot(app):
+    """PNG bytes of the screen with the pointer marked, from the X server itself (so that an
+    application that does not answer has one too); else the application's own; else None."""
+    display = getattr(app, "display", None)
+    if display:
+        try:
+            return _xshot.screenshot_of_display(display, getattr(app, "environment", None))
+        except (OSError, subprocess.SubprocessError, ValueError, struct.error):
+            pass
+    if app.process.poll() is not None:
+        return None
+    try:
+        encoded = app.call("screenshot", strict=False, timeout=ARTIFACT_CALL_SECONDS)
+    except (ApplicationGone, CallTimeout, RpcError, OSError):
+        return None
+    return base64.b64decode(encoded) if encoded else None
+
+
 def _save_artifacts(item, app):
     folder = os.path.join(item.config.getoption("vel_artifacts"), _safe_name(item.nodeid))
     os.makedirs(folder, exist_ok=True)
+    # A call the test was still waiting for (it hung): the application is told to give it up.
+    hung = app.cancel_outstanding()
     # The reason of this client's last call, as its reply carried it: no other client's.
     reason = app.last_reason
+    if hung is not None:
+        waited = time.monotonic() - hung["start"]
+        arguments = ", ".join(repr(p) for p in hung["params"])
+        reason = (f"{hung['method']}({arguments}) had no reply after {waited:.1f} s"
+                  + (f"; the call before it: {reason}" if reason else ""))
     saved = []
     log_path = os.path.join(folder, "application.log")
     with open(log_path, "w", encoding="utf-8") as log:
         log.write(app.log())
     saved.append(("vel_log", log_path))
-    if app.process.poll() is None:
-        try:
-            encoded = app.call("screenshot", strict=False)
-            if encoded:
-                shot = os.path.join(folder, "screenshot.png")
-                with open(shot, "wb") as png:
-                    png.write(base64.b64decode(encoded))
-                saved.append(("vel_screenshot", shot))
-        except (ApplicationGone, RpcError, OSError):
-            pass
+    png = _screenshot(app)
+    if png:
+        shot = os.path.join(folder, "screenshot.png")
+        with open(shot, "wb") as out:
+            out.write(png)
+        saved.append(("vel_screenshot", shot))
     if reason:
         reason_path = os.path.join(folder, "last-failure-reason.txt")
         with open(reason_path, "w", encoding="utf-8") as out:
