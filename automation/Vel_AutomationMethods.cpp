@@ -6,9 +6,11 @@
 #include "Vel_Accelerators.h"
 #include "Vel_ActivateWindow.h"
 #include "Vel_FailureReason.h"
+#include "Vel_Fill.h"
 #include "Vel_HierarchyNames.h"
 #include "Vel_Inspector.h"
 #include "Vel_KeyOperations.h"
+#include "Vel_KeySequence.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_MenuItemState.h"
 #include "Vel_Menus.h"
@@ -368,6 +370,12 @@ Vel_AutomationMethods makeStandard() {
           "Type `text` with real key events (Unicode included); does not settle.");
     m.add("keyAccel", &Vel_Toolkit::keyAccel, {"accelerator"},
           "Type an accelerator written as text: 'Ctrl+s', 'Shift+Alt+x'.");
+    m.add("keySequence", &Vel_Toolkit::keySequence, {"sequence"},
+          "Press key combinations with named keys: 'Alt+Return', 'Ctrl+Shift+F5', "
+          "'Ctrl+K, Ctrl+C'; an unknown key name sends nothing.");
+    m.add("fill", &Vel_Toolkit::fill, {"name", "text"},
+          "Click the field `name`, select all, type `text` as one burst and check that the "
+          "field shows exactly `text`.");
     m.add("typeWithModifiers", &Vel_Toolkit::typeWithModifiers,
           {"text", "modifiers", {"keypad", false}},
           "Type `text` with modifiers held: a list such as ['Shift', 'Control'] or the flags' "

@@ -96,6 +96,8 @@ class Client:
         """Drag with the left button from one screen point to another."""
     def dragAndDropSmoothly(self, name: str, destination_name: str, *, wait: Optional[int] = ..., timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> None:
         """Drag from one widget to another, pacing the travel."""
+    def fill(self, name: str, text: str, *, wait: Optional[int] = ..., timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
+        """Click the field `name`, select all, type `text` as one burst and check that the field shows exactly `text`."""
     def find(self, name: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Any:
         """The point of interest of a visible widget: {'x', 'y', 'widget'}."""
     def fullyResolveNameToWidget(self, name: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Optional[Dict[str, Any]]:
@@ -118,6 +120,8 @@ class Client:
         """Press and release a key, then settle."""
     def keyRelease(self, key: Union[str, int], keypad: bool = False, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """Release a key pressed with keyPress."""
+    def keySequence(self, sequence: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
+        """Press key combinations with named keys: 'Alt+Return', 'Ctrl+Shift+F5', 'Ctrl+K, Ctrl+C'; an unknown key name sends nothing."""
     def keyType(self, text: str, keypad: bool = False, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """Type `text` with real key events (Unicode included); does not settle."""
     def lastFailureReason(self, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> str:
