@@ -12,6 +12,8 @@ namespace {
 const qint64 kReadChunkBytes = qint64{64} * 1024;
 // A client with this many requests waiting is not read until some are answered.
 const int kMaxPendingRequests = 256;
+// How long a reply sent as the application quits may take to be written.
+const int kQuitFlushMs = 1000;
 // A client that does not read its replies is not read either once this much waits unsent.
 const qint64 kMaxUnsentBytes = qint64{64} * 1024 * 1024;
 
@@ -64,6 +66,15 @@ void Vel_AutomationConnection::readAvailable() {
         if (closing_)
             partial_.clear();
     }
+}
+
+void Vel_AutomationConnection::answerBeforeQuit(const QByteArray& reply) {
+    if (socket_->state() != QLocalSocket::ConnectedState)
+        return;
+    socket_->write(reply);
+    socket_->flush();
+    if (socket_->bytesToWrite() > 0)
+        socket_->waitForBytesWritten(kQuitFlushMs);
 }
 
 bool Vel_AutomationConnection::takeCancellation(const QByteArray& line) {

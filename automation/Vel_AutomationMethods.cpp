@@ -45,7 +45,7 @@ const int kProtocolVersion = 1;
 // The bounds of counts and times over the socket, so that no request holds the testing task (and
 // every other client) for long. The C++ functions take any value.
 // The longest wait or activation, in milliseconds: ten minutes.
-const qint64 kMaxWaitMs = 10 * 60 * 1000;
+const qint64 kMaxWaitMs = qint64{10} * 60 * 1000;
 // How long an action waits for its target when the client gives no bound.
 const int kDefaultActionWaitMs = 5000;
 // Rounds of the event loop one yieldToTaskScheduler request may take (a round is microseconds).
@@ -217,9 +217,14 @@ bool waitForPropertyMatch(const QString& name, const char* property, const QStri
         return Vel_Toolkit::Detail::fail("waitForPropertyMatch", name,
                                          "the pattern is not valid: " + expression.errorString());
     QVariant last;
+    // A list of texts is matched as its lines.
+    const auto textOf = [](const QVariant& value) {
+        return value.userType() == QMetaType::QStringList ? value.toStringList().join('\n')
+                                                          : value.toString();
+    };
     const auto matches = [&] {
         last = Vel_Toolkit::widgetProperty(name, property);
-        return last.isValid() && expression.match(last.toString()).hasMatch();
+        return last.isValid() && expression.match(textOf(last)).hasMatch();
     };
     const bool matched =
         Vel_Toolkit::Detail::waitUntil([&] { return matches() || requestCancelled(); }, timeoutMs);
@@ -462,8 +467,8 @@ Vel_AutomationMethods makeStandard() {
            "property",
            "pattern",
            {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
-          "True as soon as the text form of the widget's property matches the regular "
-          "expression `pattern` (searched anywhere).");
+          "True as soon as the text form of the widget's property (a list of texts as its "
+          "lines) matches the regular expression `pattern` (searched anywhere).");
     m.add("waitForProperty", &waitForPropertyValue,
           {"name",
            "property",

@@ -50,6 +50,14 @@ QJsonValue requestId(const QByteArray& line) {
     return QJsonDocument::fromJson(line).object().value("id");
 }
 
+QByteArray replyBeforeQuit(const QByteArray& line, const bool actionResult) {
+    const QJsonObject reply{{"jsonrpc", "2.0"},
+                            {"id", requestId(line)},
+                            {"result", actionResult ? QJsonValue(true) : QJsonValue()},
+                            {"quit", true}};
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+}
+
 QByteArray withReason(const QByteArray& reply, const QString& reason) {
     if (reason.isEmpty() || !reply.endsWith("}\n"))
         return reply;

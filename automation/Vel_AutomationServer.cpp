@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 
 #include <sys/stat.h>
@@ -109,6 +111,8 @@ bool Vel_AutomationServer::start(const QString& path) {
         refuse(path, "the socket could not be made 0600 and put in place");
         return false;
     }
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &Vel_AutomationServer::answerBeforeQuit);
     socketPath_ = path;
     socketDevice_ = placedInfo.st_dev;
     socketInode_ = placedInfo.st_ino;
@@ -196,11 +200,12 @@ QByteArray Vel_AutomationServer::runRequest(const Request& request) {
     QString reason = request.connection ? request.connection->failureReason() : QString();
     running_ = &request;
     runningCancelled_ = false;
+    runningAnswered_ = false;
     QPointer<Vel_AutomationServer> self(this);
     // A client that closed its connection has given up on the request too.
     setCancellationCheck(
         [self, &request] { return !self || self->runningCancelled_ || !request.connection; });
-    const QByteArray reply =
+    QByteArray reply =
         runClientRequest(reason, [&] { return handleRequest(request.line, methods_); });
     setCancellationCheck({});
     if (!self)
@@ -208,7 +213,22 @@ QByteArray Vel_AutomationServer::runRequest(const Request& request) {
     running_ = nullptr;
     if (request.connection)
         request.connection->setFailureReason(reason);
-    return reply;
+    // Already answered as the application began to quit: nothing more is sent.
+    return runningAnswered_ ? QByteArray() : reply;
+}
+
+void Vel_AutomationServer::answerBeforeQuit() {
+    if (!running_ || !running_->connection || runningAnswered_)
+        return;
+    const QByteArray line = running_->line;
+    const QString method = QJsonDocument::fromJson(line).object().value("method").toString();
+    bool action = false;
+    for (const QJsonValue entry : methods_.describe()) {
+        if (entry.toObject().value("name") == method)
+            action = entry.toObject().value("failure") == QLatin1String("false");
+    }
+    runningAnswered_ = true;
+    running_->connection->answerBeforeQuit(replyBeforeQuit(line, action));
 }
 
 void Vel_AutomationServer::cancel(Vel_AutomationConnection* connection, const QJsonValue& id) {

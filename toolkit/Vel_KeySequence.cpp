@@ -66,11 +66,10 @@ bool keySequence(const QString& sequence) {
         const int combined = Vel_QtCompat::keyCombination(parsed, i);
         const Qt::Key key = static_cast<Qt::Key>(combined & ~kModifierMask);
         if (key == Qt::Key_unknown || key == 0)
-            return Detail::fail("keySequence", sequence,
-                                QString("combination %1 names no key Qt knows; nothing was sent")
-                                    .arg(i + 1));
-        combinations.append(
-            Combination{key, Qt::KeyboardModifiers(combined & kModifierMask)});
+            return Detail::fail(
+                "keySequence", sequence,
+                QString("combination %1 names no key Qt knows; nothing was sent").arg(i + 1));
+        combinations.append(Combination{key, Qt::KeyboardModifiers(combined & kModifierMask)});
     }
     if (!Detail::keysMayGo("keySequence"))
         return false;

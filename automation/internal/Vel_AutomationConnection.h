@@ -25,6 +25,9 @@ public:
     // Reads what has arrived, line by line, while this client is not held back.
     void readAvailable();
 
+    // Sends `reply` and waits, bounded, until it is written: the event loop will not run again.
+    void answerBeforeQuit(const QByteArray& reply);
+
     // One of this client's queued requests was dropped unanswered (it cancelled it).
     void dropRequest() { --pending_; }
 

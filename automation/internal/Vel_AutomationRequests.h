@@ -31,6 +31,10 @@ VEL_AUTOMATION_EXPORT bool isCancellation(const QByteArray& line, QJsonValue& id
 // The id of a request line; undefined for a notification or a line that is not a request.
 VEL_AUTOMATION_EXPORT QJsonValue requestId(const QByteArray& line);
 
+// The reply to a request that was running when the application began to quit: the action was
+// made (an action's result is true, other results null), "quit": true says why it came early.
+VEL_AUTOMATION_EXPORT QByteArray replyBeforeQuit(const QByteArray& line, bool actionResult);
+
 // A reply line (a JSON object and a newline) with a "reason" member added; unchanged when
 // `reason` or `reply` is empty.
 VEL_AUTOMATION_EXPORT QByteArray withReason(const QByteArray& reply, const QString& reason);

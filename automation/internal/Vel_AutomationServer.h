@@ -64,6 +64,10 @@ private:
     // The request that runs now, and whether its client has cancelled it.
     const Request* running_ = nullptr;
     bool runningCancelled_ = false;
+    // Answers the running request at once when the application begins to quit: the task that
+    // runs it never resumes, and its client would lose the reply with the connection.
+    void answerBeforeQuit();
+    bool runningAnswered_ = false;
 
     const Vel_AutomationMethods& methods_;
     QQueue<Request> queue_;

@@ -433,8 +433,8 @@ METHODS = [{'failure': 'false',
                  {'maximum': 65536, 'name': 'pattern', 'type': 'text'},
                  {'default': 10000, 'maximum': 600000, 'name': 'timeout_ms', 'type': 'integer'}],
   'result': 'boolean',
-  'summary': "True as soon as the text form of the widget's property matches the regular "
-             'expression `pattern` (searched anywhere).'},
+  'summary': "True as soon as the text form of the widget's property (a list of texts as its "
+             'lines) matches the regular expression `pattern` (searched anywhere).'},
  {'failure': 'false',
   'family': 'reasons and waits',
   'name': 'waitForWidget',

@@ -185,7 +185,7 @@ class Client:
     def waitForProperty(self, name: str, property: str, value: Any, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """True as soon as the widget's property equals `value` (made into the property's type)."""
     def waitForPropertyMatch(self, name: str, property: str, pattern: str, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
-        """True as soon as the text form of the widget's property matches the regular expression `pattern` (searched anywhere)."""
+        """True as soon as the text form of the widget's property (a list of texts as its lines) matches the regular expression `pattern` (searched anywhere)."""
     def waitForWidget(self, name: str, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """True as soon as `name` finds a visible widget (or menu item, tree expander)."""
     def waitForWidgetGone(self, name: str, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:

@@ -16,6 +16,7 @@ import contextlib
 import os
 import re
 import shlex
+import shutil
 import struct
 import subprocess
 import time
@@ -48,6 +49,13 @@ def pytest_addoption(parser):
 
 def pytest_configure(config):
     config.addinivalue_line("markers", "vel_expect_exit: the test ends the application itself")
+    # A wrong program is one usage error, not a launch failure in every test.
+    if config.getoption("vel_app") or os.environ.get("VEL_APP") or config.getini("vel_app"):
+        argv = _argv(config)
+        if shutil.which(argv[0]) is None:
+            raise pytest.UsageError(f"vel: no program {argv[0]!r} (from --vel-app, $VEL_APP or "
+                                    f"the ini setting vel_app): not a path to a program, nor "
+                                    f"on $PATH")
 
 
 def _argv(config):

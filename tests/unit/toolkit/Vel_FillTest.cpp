@@ -21,7 +21,6 @@ using Vel_Platform::INPUT;
 const unsigned short VK_SHIFT = 0x10;
 const unsigned short VK_CONTROL = 0x11;
 const unsigned short VK_DELETE = 0x2E;
-const unsigned kKeyUp = 2;
 
 std::vector<INPUT> unicodeTap(unsigned short unit) {
     return {vel_unicodeRecord(unit, false), vel_unicodeRecord(unit, true)};
@@ -98,7 +97,8 @@ TEST_F(Fill, TypesTheTextAsOneBurstAfterSelectingAll) {
                   {vel_down(VK_SHIFT), vel_down('1'), vel_up('1'), vel_up(VK_SHIFT)},
                   unicodeTap(0xE9)});
     showAfterKeys(field, kSelectAllRecords + burst.size(), text);
-    EXPECT_TRUE(Vel_Toolkit::fill("Window.Field", text)) << Vel_Toolkit::lastFailureReason().toStdString();
+    EXPECT_TRUE(Vel_Toolkit::fill("Window.Field", text))
+        << Vel_Toolkit::lastFailureReason().toStdString();
     EXPECT_EQ(keyRecords(), vel_join({selectAll, burst}));
     EXPECT_EQ(roundsInBurst, 0) << "no event round between the records of the burst";
     EXPECT_TRUE(Vel_Toolkit::lastFailureReason().isEmpty());

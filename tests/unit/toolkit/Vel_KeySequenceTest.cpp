@@ -19,6 +19,7 @@ const unsigned short VK_F5 = 0x74;
 
 std::vector<INPUT> around(std::vector<unsigned short> modifiers, unsigned short key) {
     std::vector<INPUT> records;
+    records.reserve(2 * modifiers.size() + 2);
     for (unsigned short modifier : modifiers)
         records.push_back(vel_down(modifier));
     records.push_back(vel_down(key));
