@@ -188,9 +188,12 @@ class Client:
         while True:
             try:
                 reply = self._read_line(method, bound, deadline)
-            except (CallTimeout, ApplicationGone):
+            except CallTimeout:
                 self.outstanding = None
                 self._cancel(request_id)
+                raise
+            except ApplicationGone:
+                self.outstanding = None
                 raise
             try:
                 message = json.loads(reply)
