@@ -27,8 +27,7 @@ TEST_F(FillE2e, ReplacesTheWholeTextOfEachKindOfField) {
     });
     // fill returned once the fields showed the text: no wait is needed here.
     EXPECT_EQ(window->nameEdit()->text().toStdString(), text.toStdString());
-    EXPECT_EQ(window->notesEdit()->toPlainText().toStdString(),
-              "notes\nin two lines");
+    EXPECT_EQ(window->notesEdit()->toPlainText().toStdString(), "notes\nin two lines");
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::fill("MainWindow.NameEdit", QString())); });
     EXPECT_TRUE(window->nameEdit()->text().isEmpty());
 }
