@@ -1,6 +1,7 @@
 #include "Vel_AutomationConnection.h"
 
 #include "Vel_AutomationProtocol.h"
+#include "Vel_AutomationRequests.h"
 #include "Vel_AutomationServer.h"
 
 #include <QLocalSocket>
@@ -11,6 +12,8 @@ namespace {
 const qint64 kReadChunkBytes = qint64{64} * 1024;
 // A client with this many requests waiting is not read until some are answered.
 const int kMaxPendingRequests = 256;
+// How long a reply sent as the application quits may take to be written.
+const int kQuitFlushMs = 1000;
 
 } // namespace
 
@@ -77,7 +80,7 @@ void Vel_AutomationConnection::readAvailable() {
                 closing_ = true;
                 ++pending_;
                 server_->enqueue(this, QByteArray(), true);
-            } else if (!line.trimmed().isEmpty()) {
+            } else if (!line.trimmed().isEmpty() && !takeCancellation(line)) {
                 ++pending_;
                 server_->enqueue(this, line, false);
             }
@@ -93,6 +96,23 @@ void Vel_AutomationConnection::readAvailable() {
         // Before the next chunk: the lines just queued are counted by the server already.
         reportWaitingBytes();
     }
+}
+
+void Vel_AutomationConnection::answerBeforeQuit(const QByteArray& reply) {
+    if (socket_->state() != QLocalSocket::ConnectedState)
+        return;
+    socket_->write(reply);
+    socket_->flush();
+    if (socket_->bytesToWrite() > 0)
+        socket_->waitForBytesWritten(kQuitFlushMs);
+}
+
+bool Vel_AutomationConnection::takeCancellation(const QByteArray& line) {
+    QJsonValue id;
+    if (!isCancellation(line, id))
+        return false;
+    server_->cancel(this, id);
+    return true;
 }
 
 void Vel_AutomationConnection::answer(const QByteArray& reply) {

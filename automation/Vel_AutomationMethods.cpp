@@ -1,13 +1,16 @@
 #include "Vel_AutomationMethods.h"
 
 #include "Vel_AutomationDrags.h"
+#include "Vel_AutomationRequests.h"
 
 #include "Vel_Accelerators.h"
 #include "Vel_ActivateWindow.h"
 #include "Vel_FailureReason.h"
+#include "Vel_Fill.h"
 #include "Vel_HierarchyNames.h"
 #include "Vel_Inspector.h"
 #include "Vel_KeyOperations.h"
+#include "Vel_KeySequence.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_MenuItemState.h"
 #include "Vel_Menus.h"
@@ -20,11 +23,16 @@
 #include "Vel_Waits.h"
 #include "Vel_WidgetAddressing.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,9 +42,74 @@ using Vel_Toolkit::MouseButton;
 // What a client checks first; raised when a method changes its meaning.
 const int kProtocolVersion = 1;
 
+// The bounds of counts and times over the socket, so that no request holds the testing task (and
+// every other client) for long. The C++ functions take any value.
+// The longest wait or activation, in milliseconds: ten minutes.
+const qint64 kMaxWaitMs = qint64{10} * 60 * 1000;
+// How long an action waits for its target when the client gives no bound.
+const int kDefaultActionWaitMs = 5000;
+// Rounds of the event loop one yieldToTaskScheduler request may take (a round is microseconds).
+const qint64 kMaxYields = 100000;
+// Key presses one keyDelete request may make.
+const qint64 kMaxKeyRepeats = 10000;
+// Clicks one mouseClick request may make.
+const qint64 kMaxClickCount = 100;
+
 QJsonValue version() {
     return QJsonObject{{"protocol", kProtocolVersion},
                        {"toolkit", QStringLiteral(VEL_TOOLKIT_VERSION)}};
+}
+
+QJsonValue describeMethods() {
+    return Vel_AutomationMethods::standard().describe();
+}
+
+bool cancelledWait(const char* operation, const QString& name);
+
+// Whether `name` can take an action now: a visible target, enabled, and not covered at the point
+// an action aims at. Otherwise `missing` says what was missing.
+bool actionable(const QString& name, QString& missing) {
+    QString whyNot;
+    const Rox_PointOfInterest poi = Vel_Toolkit::Detail::findTarget(name, nullptr, &whyNot);
+    QWidget* widget = poi.getWidget();
+    if (!widget) {
+        missing = "no visible target: " + whyNot;
+        return false;
+    }
+    if (!widget->isEnabled()) {
+        missing = Vel_Toolkit::Detail::describeObject(widget) + " is disabled";
+        return false;
+    }
+    const QPoint point = poi.getScreenCoordinates();
+    QWidget* top = QApplication::widgetAt(point);
+    // A child of the target (a viewport, a line edit's button) or a parent that lets the target
+    // through takes the event as the target would.
+    if (top && (top == widget || widget->isAncestorOf(top) || top->isAncestorOf(widget)))
+        return true;
+    missing = QString("%1 is covered at (%2, %3) by %4")
+                  .arg(Vel_Toolkit::Detail::describeObject(widget))
+                  .arg(point.x())
+                  .arg(point.y())
+                  .arg(top ? Vel_Toolkit::Detail::describeObject(top)
+                           : QString("no window of this application"));
+    return false;
+}
+
+// True once `name` can take an action, bounded; the reason names what was still missing. Ends at
+// once when the client has given up.
+bool waitForActionable(const QString& name, int timeoutMs) {
+    QString missing;
+    const bool ready = Vel_Toolkit::Detail::waitUntil(
+        [&] { return actionable(name, missing) || requestCancelled(); }, timeoutMs);
+    if (requestCancelled())
+        return cancelledWait("waitForActionable", name);
+    if (ready || actionable(name, missing)) {
+        Vel_Toolkit::Detail::clearFailureReason();
+        return true;
+    }
+    return Vel_Toolkit::Detail::fail(
+        "waitForActionable", name,
+        QString("not ready for an action within %1 ms: %2").arg(timeoutMs).arg(missing));
 }
 
 QJsonValue pngBase64(const QPixmap& pixmap) {
@@ -60,30 +133,114 @@ QJsonValue screenshotOfWidget(const QString& name) {
     return widget ? pngBase64(widget->grab()) : QJsonValue();
 }
 
+// The waits over the socket run in pieces of at most this many milliseconds: between two pieces
+// the server sees whether the client has given up, so a cancelled wait ends at once.
+const int kCancellationCheckMs = 50;
+
+enum class Piece { Done, TimedOut, Failed };
+
+// The failure of a wait whose client gave up on it; returns false.
+bool cancelledWait(const char* operation, const QString& name) {
+    const QString detail = QStringLiteral("cancelled: its client gave up on it");
+    return name.isEmpty() ? Vel_Toolkit::Detail::fail(operation, detail)
+                          : Vel_Toolkit::Detail::fail(operation, name, detail);
+}
+
+// The last piece's reason speaks of that piece's bound: it is made to speak of the whole one.
+QString reboundReason(QString reason, int piece, int whole) {
+    const QString pieceBound = QString(" %1 ms").arg(piece);
+    const int at = reason.lastIndexOf(pieceBound);
+    if (at >= 0)
+        reason.replace(at, pieceBound.size(), QString(" %1 ms").arg(whole));
+    return reason;
+}
+
+// Runs `wait` (a toolkit wait with a bound) in pieces until it is done, fails otherwise than by
+// its bound, the whole bound has passed, or the request's client has given up.
+template <class Wait>
+bool waitInPieces(const char* operation, const QString& name, int timeoutMs, Wait wait) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int left = std::max(0, timeoutMs - static_cast<int>(clock.elapsed()));
+        const int piece = std::min(left, kCancellationCheckMs);
+        const Piece outcome = wait(piece);
+        if (outcome == Piece::Done)
+            return true;
+        if (outcome == Piece::Failed)
+            return false;
+        if (requestCancelled())
+            return cancelledWait(operation, name);
+        if (left <= piece) {
+            Vel_Toolkit::Detail::setFailureReason(
+                reboundReason(Vel_Toolkit::lastFailureReason(), piece, timeoutMs));
+            return false;
+        }
+    }
+}
+
+Piece pieceOf(bool done) {
+    return done ? Piece::Done : Piece::TimedOut;
+}
+
+bool waitForWidgetCancellable(const QString& name, int timeoutMs) {
+    return waitInPieces("waitForWidget", name, timeoutMs, [&](int piece) {
+        return pieceOf(Vel_Toolkit::waitForWidget(name, piece));
+    });
+}
+
+bool waitForWidgetGoneCancellable(const QString& name, int timeoutMs) {
+    return waitInPieces("waitForWidgetGone", name, timeoutMs, [&](int piece) {
+        return pieceOf(Vel_Toolkit::waitForWidgetGone(name, piece));
+    });
+}
+
 // The value arrives as JSON: it is made into the property's own type before it is compared.
 bool waitForPropertyValue(const QString& name, const char* property, const QJsonValue& value,
                           int timeoutMs) {
-    const QVariant current = Vel_Toolkit::widgetProperty(name, property);
-    const QVariant wanted =
-        jsonToVariant(value, current.isValid() ? current.userType() : QMetaType::UnknownType);
-    return Vel_Toolkit::waitForProperty(name, property, wanted, timeoutMs);
+    if (!property || !*property)
+        return Vel_Toolkit::waitForProperty(name, property, QVariant(), 0);
+    return waitInPieces("waitForProperty", name, timeoutMs, [&](int piece) {
+        const QVariant current = Vel_Toolkit::widgetProperty(name, property);
+        const QVariant wanted =
+            jsonToVariant(value, current.isValid() ? current.userType() : QMetaType::UnknownType);
+        return pieceOf(Vel_Toolkit::waitForProperty(name, property, wanted, piece));
+    });
 }
 
-bool waitForPropertyValueDefault(const QString& name, const char* property,
-                                 const QJsonValue& value) {
-    return waitForPropertyValue(name, property, value, Vel_Toolkit::kDefaultWaitTimeoutMs);
-}
-
-bool activateWindowDefault(const QString& name) {
-    return Vel_Toolkit::activateWindow(name);
-}
-
-bool waitForWidgetDefault(const QString& name) {
-    return Vel_Toolkit::waitForWidget(name);
-}
-
-bool waitForWidgetGoneDefault(const QString& name) {
-    return Vel_Toolkit::waitForWidgetGone(name);
+// True as soon as the property's text form matches `pattern` (a regular expression, searched
+// anywhere in the text).
+bool waitForPropertyMatch(const QString& name, const char* property, const QString& pattern,
+                          int timeoutMs) {
+    const QRegularExpression expression(pattern);
+    if (!expression.isValid())
+        return Vel_Toolkit::Detail::fail("waitForPropertyMatch", name,
+                                         "the pattern is not valid: " + expression.errorString());
+    QVariant last;
+    // A list of texts is matched as its lines.
+    const auto textOf = [](const QVariant& value) {
+        return value.userType() == QMetaType::QStringList ? value.toStringList().join('\n')
+                                                          : value.toString();
+    };
+    const auto matches = [&] {
+        last = Vel_Toolkit::widgetProperty(name, property);
+        return last.isValid() && expression.match(textOf(last)).hasMatch();
+    };
+    const bool matched =
+        Vel_Toolkit::Detail::waitUntil([&] { return matches() || requestCancelled(); }, timeoutMs);
+    if (requestCancelled())
+        return cancelledWait("waitForPropertyMatch", name);
+    if (matched || matches()) {
+        Vel_Toolkit::Detail::clearFailureReason();
+        return true;
+    }
+    return Vel_Toolkit::Detail::fail(
+        "waitForPropertyMatch", name,
+        QString("property %1 was %2 after %3 ms, which does not match /%4/")
+            .arg(Vel_Toolkit::Detail::quoted(QString::fromUtf8(property)))
+            .arg(Vel_Toolkit::Detail::describeValue(last))
+            .arg(timeoutMs)
+            .arg(pattern));
 }
 
 // A name, or null where the inspector found none (lastFailureReason says why).
@@ -101,8 +258,20 @@ QJsonValue nameAtPoint(int x, int y) {
     return nameOrNull(Vel_Toolkit::nameAt(x, y));
 }
 
+// In pieces, as the waits are: a pick whose client gave up ends at once. A press is never lost
+// between two pieces: no event is handled in between.
 QJsonValue pickedName(int timeoutMs) {
-    return nameOrNull(Vel_Toolkit::pickWidget(timeoutMs));
+    if (timeoutMs < 0 || timeoutMs > Vel_Toolkit::kMaxPickTimeoutMs)
+        return nameOrNull(Vel_Toolkit::pickWidget(timeoutMs));
+    QString picked;
+    waitInPieces("pickWidget", QString(), timeoutMs, [&](int piece) {
+        QString reason;
+        picked = Vel_Toolkit::pickWidget(piece, reason);
+        if (!picked.isNull())
+            return Piece::Done;
+        return reason.contains("no mouse button was pressed") ? Piece::TimedOut : Piece::Failed;
+    });
+    return nameOrNull(picked);
 }
 
 QJsonValue parseNode(const QString& name) {
@@ -145,116 +314,227 @@ bool mouseDeviceRelease(MouseButton button) {
 bool mouseDeviceMove(const QPoint& point) {
     return Vel_MouseDevice::mouse().move(point);
 }
-bool mouseDeviceWalk(const QPoint& from, const QPoint& to, bool processEvents) {
-    return Vel_MouseDevice::mouse().walk(from, to, boost::function<void()>(), processEvents);
+// A walk is bounded by the screens: both ends are on one (checked as the parameters are read).
+bool mouseDeviceWalk(const ScreenPoint& from, const ScreenPoint& to, bool processEvents) {
+    return Vel_MouseDevice::mouse().walk(from.point, to.point, boost::function<void()>(),
+                                         processEvents);
 }
 
 bool mousePressOnName(const QString& name, MouseButton button) {
     return Vel_Toolkit::mousePress(Vel_Toolkit::find(name, nullptr), button);
 }
 
+using P = Parameter;
+
 Vel_AutomationMethods makeStandard() {
+    const QJsonValue noPoint = QJsonObject{{"x", 0}, {"y", 0}};
     Vel_AutomationMethods m;
-    m.add<QJsonValue>("version", &version);
-    m.add<QJsonValue>("screenshot", &screenshotOfScreen);
-    m.add<QJsonValue, const QString&>("screenshot", &screenshotOfWidget);
+    m.setFamily("protocol");
+    m.add("version", &version, {}, "{'protocol': n, 'toolkit': version} of the server.",
+          Failure::Never);
+    m.add("methods", &describeMethods, {},
+          "Every method with its parameters (name, type, default, bound), result and summary.",
+          Failure::Never);
+    m.add("screenshot", &screenshotOfScreen, {}, "A PNG (base64 text) of the primary screen.",
+          Failure::Null);
+    m.add("screenshot", &screenshotOfWidget, {"name"}, "A PNG (base64 text) of the widget `name`.",
+          Failure::Null);
 
     // devices: Class.function
-    m.add<bool, Qt::Key, bool, bool>("Vel_KeyboardDevice.press", &keyboardPress);
-    m.add<bool, Qt::Key, bool, bool>("Vel_KeyboardDevice.release", &keyboardRelease);
-    m.add<bool, const QString&, bool>("Vel_KeyboardDevice.type", &keyboardType);
-    m.add<bool, MouseButton>("Vel_MouseDevice.press", &mouseDevicePress);
-    m.add<bool, MouseButton>("Vel_MouseDevice.release", &mouseDeviceRelease);
-    m.add<bool, const QPoint&>("Vel_MouseDevice.move", &mouseDeviceMove);
-    m.add<bool, const QPoint&, const QPoint&, bool>("Vel_MouseDevice.walk", &mouseDeviceWalk);
+    m.setFamily("devices");
+    m.add("Vel_KeyboardDevice.press", &keyboardPress,
+          {"key", {"keypad", false}, {"caps_lock_toggled", false}},
+          "Key-down of `key` on the keyboard device.");
+    m.add("Vel_KeyboardDevice.release", &keyboardRelease,
+          {"key", {"keypad", false}, {"caps_lock_toggled", false}},
+          "Key-up of `key` on the keyboard device.");
+    m.add("Vel_KeyboardDevice.type", &keyboardType, {"text", {"keypad", false}},
+          "Press and release every character of `text`.");
+    m.add("Vel_MouseDevice.press", &mouseDevicePress, {"button"},
+          "Press 'left', 'middle' or 'right'.");
+    m.add("Vel_MouseDevice.release", &mouseDeviceRelease, {"button"}, "Release a button.");
+    m.add("Vel_MouseDevice.move", &mouseDeviceMove, {"point"},
+          "Move the pointer to {'x': .., 'y': ..}.");
+    m.add("Vel_MouseDevice.walk", &mouseDeviceWalk, {"from_point", "to_point", "process_events"},
+          "Move in steps of at most 10 pixels, never sending `from_point`; both points on a "
+          "screen.");
 
-    // keyboard
-    m.add<VirtualKeyEntry, Qt::Key, bool>("lookupVirtualKey", &virtualKeyOf);
-    m.add<bool, Qt::Key, bool>("keyPress", &Vel_Toolkit::keyPress);
-    m.add<bool, Qt::Key, bool>("keyRelease", &Vel_Toolkit::keyRelease);
-    m.add<bool, Qt::Key, bool>("keyPressAndRelease", &Vel_Toolkit::keyPressAndRelease);
-    m.add<bool, int>("keyDelete", &Vel_Toolkit::keyDelete);
-    m.add<bool, const QString&, bool>("keyType", &Vel_Toolkit::keyType);
-    m.add<bool, const QString&>("keyAccel", &Vel_Toolkit::keyAccel);
-    m.add<bool, const QString&, Qt::KeyboardModifiers, bool>("typeWithModifiers",
-                                                             &Vel_Toolkit::typeWithModifiers);
+    m.setFamily("keyboard");
+    m.add("lookupVirtualKey", &virtualKeyOf, {"key", {"keypad", false}},
+          "The US-keyboard virtual key of a Qt key: {'virtualKey': n, 'needsShift': bool}; "
+          "virtualKey 0 means the key is sent as a Unicode character.");
+    m.add("keyPress", &Vel_Toolkit::keyPress, {"key", {"keypad", false}},
+          "Press a key (a Qt key name such as 'Key_F5', or its value).");
+    m.add("keyRelease", &Vel_Toolkit::keyRelease, {"key", {"keypad", false}},
+          "Release a key pressed with keyPress.");
+    m.add("keyPressAndRelease", &Vel_Toolkit::keyPressAndRelease, {"key", {"keypad", false}},
+          "Press and release a key, then settle.");
+    m.add("keyDelete", &Vel_Toolkit::keyDelete, {P::bounded("count", kMaxKeyRepeats)},
+          "Press Delete `count` times.");
+    m.add("keyType", &Vel_Toolkit::keyType, {"text", {"keypad", false}},
+          "Type `text` with real key events (Unicode included); does not settle.");
+    m.add("keyAccel", &Vel_Toolkit::keyAccel, {"accelerator"},
+          "Type an accelerator written as text: 'Ctrl+s', 'Shift+Alt+x'.");
+    m.add("keySequence", &Vel_Toolkit::keySequence, {"sequence"},
+          "Press key combinations with named keys: 'Alt+Return', 'Ctrl+Shift+F5', "
+          "'Ctrl+K, Ctrl+C'; an unknown key name sends nothing.");
+    m.add("fill", &Vel_Toolkit::fill, {"name", "text"},
+          "Click the field `name`, select all, type `text` as one burst and check that the "
+          "field shows exactly `text`.");
+    m.add("typeWithModifiers", &Vel_Toolkit::typeWithModifiers,
+          {"text", "modifiers", {"keypad", false}},
+          "Type `text` with modifiers held: a list such as ['Shift', 'Control'] or the flags' "
+          "value.");
 
     // pointer: by hierarchy name where the C++ function takes a point of interest
-    m.add<bool, const QString&>("mouseMove", &Vel_Toolkit::mouseMove);
-    m.add<bool, QPoint>("AMouseMove", &Vel_Toolkit::AMouseMove);
-    m.add<bool, const QString&, MouseButton, short>("mouseClick", &Vel_Toolkit::mouseClick);
-    m.add<bool, QPoint, MouseButton, short>("AMouseClick", &Vel_Toolkit::AMouseClick);
-    m.add<bool, const QString&, MouseButton>("mouseDoubleClick", &Vel_Toolkit::mouseDoubleClick);
-    m.add<bool, const QString&, MouseButton>("mousePress", &mousePressOnName);
-    m.add<bool, MouseButton>("mouseRelease", &Vel_Toolkit::mouseRelease);
-    m.add<bool, const QString&>("mouseLeftClick", &Vel_Toolkit::mouseLeftClick);
-    m.add<bool, const QString&>("mouseRightClick", &Vel_Toolkit::mouseRightClick);
-    m.add<bool, const QString&>("mouseLeftDoubleClick", &Vel_Toolkit::mouseLeftDoubleClick);
-    m.add<bool, const QString&>("mouseRightDoubleClick", &Vel_Toolkit::mouseRightDoubleClick);
-    m.add<bool, const QString&>("revealWidget", &Vel_Toolkit::revealWidget);
+    m.setFamily("pointer");
+    m.add<bool, const QString&>("mouseMove", &Vel_Toolkit::mouseMove, {"name"},
+                                "Move the pointer onto the widget `name` (a hierarchy name).");
+    m.add("AMouseMove", &Vel_Toolkit::AMouseMove, {"point"},
+          "Move the pointer to a screen point {'x': .., 'y': ..}.");
+    m.add<bool, const QString&, MouseButton, short>(
+        "mouseClick", &Vel_Toolkit::mouseClick,
+        {"name", {"button", "left"}, {"count", 1, kMaxClickCount}},
+        "Click `count` times with 'left', 'middle' or 'right' on the widget `name`.");
+    m.add("AMouseClick", &Vel_Toolkit::AMouseClick,
+          {"point", {"button", "left"}, {"count", 1, kMaxClickCount}}, "Click at a screen point.");
+    m.add<bool, const QString&, MouseButton>("mouseDoubleClick", &Vel_Toolkit::mouseDoubleClick,
+                                             {"name", {"button", "left"}},
+                                             "Double-click on the widget `name`.");
+    m.add("mousePress", &mousePressOnName, {"name", {"button", "left"}},
+          "Press a button on the widget `name`; it stays down until mouseRelease.");
+    m.add("mouseRelease", &Vel_Toolkit::mouseRelease, {{"button", "left"}},
+          "Release a button pressed with mousePress.");
+    m.add("mouseLeftClick", &Vel_Toolkit::mouseLeftClick, {"name"},
+          "Left-click on the widget `name`, then settle.");
+    m.add("mouseRightClick", &Vel_Toolkit::mouseRightClick, {"name"},
+          "Right-click on the widget `name`, then settle.");
+    m.add("mouseLeftDoubleClick", &Vel_Toolkit::mouseLeftDoubleClick, {"name"},
+          "Left double-click on the widget `name`.");
+    m.add("mouseRightDoubleClick", &Vel_Toolkit::mouseRightDoubleClick, {"name"},
+          "Right double-click on the widget `name`.");
+    m.add("revealWidget", &Vel_Toolkit::revealWidget, {"name"},
+          "Click the reveal button `name` unless its panel is already revealed.");
 
-    // drag and drop, as threaded mouse actions
-    m.add<void, const QPoint&, const QPoint&, bool>("dragAndDrop", &dragPoints);
-    m.add<void, const QString&, const QString&, const QPoint&, bool>("dragAndDrop", &dragNames);
-    m.add<void, const QString&, const QPoint&, bool>("dragAndDrop", &dragNameByOffset);
-    m.add<void, const QString&, const QString&>("dragAndDropSmoothly", &dragNamesSmoothly);
+    // drag and drop, as threaded mouse actions: the application's drag loop cannot hold them
+    m.setFamily("drag and drop");
+    m.add("dragAndDrop", &dragPoints, {"from_point", "to_point", {"smoothly", false}},
+          "Drag with the left button from one screen point to another.");
+    m.add("dragAndDrop", &dragNames,
+          {"name", "destination_name", {"offset", noPoint}, {"smoothly", false}},
+          "Drag from the widget `name` to `destination_name`, `offset` from its centre.");
+    m.add("dragAndDrop", &dragNameByOffset, {"name", "offset", {"smoothly", false}},
+          "Drag the widget `name` by `offset`.");
+    m.add("dragAndDropSmoothly", &dragNamesSmoothly, {"name", "destination_name"},
+          "Drag from one widget to another, pacing the travel.");
 
-    // widget addressing
-    m.add<QJsonValue, const QString&>("parseHierarchyNode", &parseNode);
-    m.add<QWidget*, const QString&>("fullyResolveNameToWidget",
-                                    &Vel_Toolkit::fullyResolveNameToWidget);
-    m.add<QJsonValue, const QString&>("find", &findByName);
-    m.add<void>("maximizeAppMainWindow", &Vel_Toolkit::maximizeAppMainWindow);
-    m.add<bool, const QString&>("activateWindow", &activateWindowDefault);
-    m.add<bool, const QString&, int>("activateWindow", &Vel_Toolkit::activateWindow);
-    m.add<QVariant, const QString&, const char*>("widgetProperty", &Vel_Toolkit::widgetProperty);
+    m.setFamily("widget addressing");
+    m.add("parseHierarchyNode", &parseNode, {"name"},
+          "Split a hierarchy name: {'result': bool, 'node': first node, 'remainingName': rest}.",
+          Failure::Never);
+    m.add<QWidget*, const QString&>(
+        "fullyResolveNameToWidget", &Vel_Toolkit::fullyResolveNameToWidget, {"name"},
+        "The widget `name` addresses as {'objectName', 'className', 'visible', 'enabled'}.");
+    m.add("find", &findByName, {"name"},
+          "The point of interest of a visible widget: {'x', 'y', 'widget'}.", Failure::Null);
+    m.add("maximizeAppMainWindow", &Vel_Toolkit::maximizeAppMainWindow, {},
+          "Show the main window maximised.");
+    m.add("activateWindow", &Vel_Toolkit::activateWindow,
+          {"name", {"timeout_ms", Vel_Toolkit::kDefaultActivationTimeoutMs, kMaxWaitMs}},
+          "Raise and activate a top-level window (object name, title or a name inside it) and "
+          "wait until it is active.");
+    m.add("widgetProperty", &Vel_Toolkit::widgetProperty, {"name", "property"},
+          "A Qt property of the widget `name`, as JSON; null when there is no such widget or "
+          "property.",
+          Failure::Null);
 
-    // reasons and waits
-    m.add<QString>("lastFailureReason", &Vel_Toolkit::lastFailureReason);
-    m.add<bool, const QString&>("waitForWidget", &waitForWidgetDefault);
-    m.add<bool, const QString&, int>("waitForWidget", &Vel_Toolkit::waitForWidget);
-    m.add<bool, const QString&>("waitForWidgetGone", &waitForWidgetGoneDefault);
-    m.add<bool, const QString&, int>("waitForWidgetGone", &Vel_Toolkit::waitForWidgetGone);
-    m.add<bool, const QString&, const char*, const QJsonValue&>("waitForProperty",
-                                                                &waitForPropertyValueDefault);
-    m.add<bool, const QString&, const char*, const QJsonValue&, int>("waitForProperty",
-                                                                     &waitForPropertyValue);
+    m.setFamily("reasons and waits");
+    m.add("lastFailureReason", &Vel_Toolkit::lastFailureReason, {},
+          "Why this client's last failed call failed, one sentence; empty after a success.",
+          Failure::Never);
+    m.add("waitForWidget", &waitForWidgetCancellable,
+          {"name", {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
+          "True as soon as `name` finds a visible widget (or menu item, tree expander).");
+    m.add("waitForWidgetGone", &waitForWidgetGoneCancellable,
+          {"name", {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
+          "True as soon as no visible widget has that name.");
+    m.add("waitForActionable", &waitForActionable,
+          {"name", {"timeout_ms", kDefaultActionWaitMs, kMaxWaitMs}},
+          "True as soon as `name` has a visible, enabled target that nothing covers: what an "
+          "action on it waits for first.");
+    m.add("waitForPropertyMatch", &waitForPropertyMatch,
+          {"name",
+           "property",
+           "pattern",
+           {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
+          "True as soon as the text form of the widget's property (a list of texts as its "
+          "lines) matches the regular expression `pattern` (searched anywhere).");
+    m.add("waitForProperty", &waitForPropertyValue,
+          {"name",
+           "property",
+           "value",
+           {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
+          "True as soon as the widget's property equals `value` (made into the property's "
+          "type).");
 
     // inspector: a widget is given by a hierarchy name of its own
-    m.add<QJsonValue, const QString&>("hierarchyNameOf", &hierarchyNameOfName);
-    m.add<QVariantList>("widgetTree", &Vel_Toolkit::widgetTreeData);
-    m.add<QVariantList>("widgetTreeData", &Vel_Toolkit::widgetTreeData);
-    m.add<QJsonValue, int, int>("nameAt", &nameAtPoint);
-    m.add<QJsonValue, int>("pickWidget", &pickedName);
+    m.setFamily("inspector");
+    m.add("hierarchyNameOf", &hierarchyNameOfName, {"name"},
+          "The shortest hierarchy name of the widget `name` addresses, checked to resolve back.",
+          Failure::Null);
+    m.add("widgetTree", &Vel_Toolkit::widgetTreeData, {},
+          "Every window with its widgets: class, objectName, buttonText, geometry (screen), "
+          "visible, enabled, focus, name, reason, children.");
+    m.add("widgetTreeData", &Vel_Toolkit::widgetTreeData, {}, "The same as widgetTree.");
+    m.add("nameAt", &nameAtPoint, {"x", "y"},
+          "The name of the widget at a screen point (or of the nearest named one above it).",
+          Failure::Null);
+    m.add("pickWidget", &pickedName, {P::bounded("timeout_ms", Vel_Toolkit::kMaxPickTimeoutMs)},
+          "Wait for a person's click in the application, swallow it, and return the clicked "
+          "widget's name.",
+          Failure::Null);
 
     // recorder: steps as data
-    m.add<bool>("startRecording", &Vel_Toolkit::startRecording);
-    m.add<QVariantList>("stopRecording", &Vel_Toolkit::stopRecordingData);
-    m.add<QVariantList>("recordedSteps",
-                        static_cast<QVariantList (*)()>(&Vel_Toolkit::recordedStepsData));
-    m.add<bool>("isRecording", &Vel_Toolkit::isRecording);
+    m.setFamily("recorder");
+    m.add("startRecording", &Vel_Toolkit::startRecording, {},
+          "Start recording what a person does in the application as steps (a fresh recording).");
+    m.add("stopRecording", &Vel_Toolkit::stopRecordingData, {},
+          "Stop recording; the steps: [{'function', 'arguments', 'comment', 'call'}, ...].");
+    m.add("recordedSteps", static_cast<QVariantList (*)()>(&Vel_Toolkit::recordedStepsData), {},
+          "The steps recorded so far; recording goes on.");
+    m.add("isRecording", &Vel_Toolkit::isRecording, {}, "Whether a recording is on.",
+          Failure::Never);
 
-    // menus
-    m.add<bool, const QString&, const QString&>("menuBarSelect", &Vel_Toolkit::menuBarSelect);
-    m.add<int, const QString&>("subMenuBarSelect", &Vel_Toolkit::subMenuBarSelect);
-    m.add<bool, const QString&, const QString&>("contextMenuSelect",
-                                                &Vel_Toolkit::contextMenuSelect);
-    m.add<QString, const QString&, const QString&>("isMenuBarItemEnabled",
-                                                   &Vel_Toolkit::isMenuBarItemEnabled);
-    m.add<QString, const QString&, const QString&>("IsMenuBarItemChecked",
-                                                   &Vel_Toolkit::IsMenuBarItemChecked);
-    m.add<bool, const QString&, const Vel_Toolkit::MenuItemAndStateList&>(
-        "checkEnabledStateOfMenuBarItems", &Vel_Toolkit::checkEnabledStateOfMenuBarItems);
+    m.setFamily("menus");
+    m.add("menuBarSelect", &Vel_Toolkit::menuBarSelect, {"menu_bar", "path"},
+          "Select 'File.Export.Image.PNG' in the menu bar `menu_bar` by clicking through it.");
+    m.add("subMenuBarSelect", &Vel_Toolkit::subMenuBarSelect, {"path"},
+          "Trigger a menu item by its path without opening the menus; 0, or a negative code.",
+          Failure::Negative);
+    m.add("contextMenuSelect", &Vel_Toolkit::contextMenuSelect, {"target", "item"},
+          "Right-click `target` and choose `item` of the context menu.");
+    m.add("isMenuBarItemEnabled", &Vel_Toolkit::isMenuBarItemEnabled, {"menu_bar", "path"},
+          "'True', 'False' or an error text.", Failure::StateText);
+    m.add("IsMenuBarItemChecked", &Vel_Toolkit::IsMenuBarItemChecked, {"menu_bar", "path"},
+          "'True', 'False' or an error text.", Failure::StateText);
+    m.add("checkEnabledStateOfMenuBarItems", &Vel_Toolkit::checkEnabledStateOfMenuBarItems,
+          {"path", "items"},
+          "Compare the enabled state of a menu's items with [[item, state], ...].");
 
-    // trees
-    m.add<bool, const QString&, const QString&>("openTreeNode", &Vel_Toolkit::openTreeNode);
-    m.add<bool, const QString&, const QString&>("openEachNodeInTreeHierarchy",
-                                                &Vel_Toolkit::openEachNodeInTreeHierarchy);
+    m.setFamily("trees");
+    m.add("openTreeNode", &Vel_Toolkit::openTreeNode, {"tree", "node_path"},
+          "Open the node at `node_path` (item texts joined by '.') and wait for its data.");
+    m.add("openEachNodeInTreeHierarchy", &Vel_Toolkit::openEachNodeInTreeHierarchy,
+          {"tree", "node_path"}, "Open every node along `node_path`, waiting for each one's data.");
 
-    // scheduling
-    m.add<void, int>("yieldToTaskScheduler", &Vel_Toolkit::yieldToTaskScheduler);
-    m.add<bool>("isSlowdownFlagOn", &Vel_Toolkit::isSlowdownFlagOn);
-    m.add<void>("resumeTestingTask", &Vel_Toolkit::resumeTestingTask);
+    m.setFamily("scheduling");
+    m.add("yieldToTaskScheduler", &Vel_Toolkit::yieldToTaskScheduler,
+          {P::bounded("count", kMaxYields)},
+          "Let the application run `count` rounds of its event loop.");
+    m.add("isSlowdownFlagOn", &Vel_Toolkit::isSlowdownFlagOn, {},
+          "Whether the slowdown test option is on.", Failure::Never);
+    m.add("resumeTestingTask", &Vel_Toolkit::resumeTestingTask, {},
+          "Make the testing task ready again.");
     return m;
 }
 
@@ -267,27 +547,102 @@ const Vel_AutomationMethods& Vel_AutomationMethods::standard() {
     return *table;
 }
 
-void Vel_AutomationMethods::addOverload(const QString& name, const QString& signature,
+void Vel_AutomationMethods::addOverload(const QString& name, const Description& description,
                                         Invoker invoker) {
-    methods_[name].append(Overload{signature, std::move(invoker)});
+    methods_[name].append(Overload{description, std::move(invoker)});
 }
 
 QStringList Vel_AutomationMethods::signatures(const QString& name) const {
     QStringList list;
     for (const Overload& overload : methods_.value(name))
-        list << name + overload.signature;
+        list << name + "(" + overload.description.types.join(", ") + ")";
     return list;
+}
+
+namespace {
+
+const char* failureName(Failure failure) {
+    switch (failure) {
+    case Failure::False:
+        return "false";
+    case Failure::Negative:
+        return "negative";
+    case Failure::Null:
+        return "null";
+    case Failure::StateText:
+        return "state text";
+    case Failure::ByType:
+    case Failure::Never:
+        break;
+    }
+    return "never";
+}
+
+} // namespace
+
+QJsonArray Vel_AutomationMethods::describe() const {
+    QJsonArray all;
+    for (auto it = methods_.constBegin(); it != methods_.constEnd(); ++it) {
+        for (const Overload& overload : it.value()) {
+            const Description& d = overload.description;
+            QJsonArray parameters;
+            for (int i = 0; i < d.parameters.size(); ++i) {
+                QJsonObject parameter{{"name", d.parameters.at(i).name}, {"type", d.types.at(i)}};
+                if (!d.parameters.at(i).defaultValue.isUndefined())
+                    parameter.insert("default", d.parameters.at(i).defaultValue);
+                if (d.parameters.at(i).maximum > 0)
+                    parameter.insert("maximum", d.parameters.at(i).maximum);
+                else if (d.types.at(i) == QLatin1String("text"))
+                    parameter.insert("maximum", kMaxTextLength);
+                parameters.append(parameter);
+            }
+            all.append(QJsonObject{{"name", it.key()},
+                                   {"family", d.family},
+                                   {"summary", d.summary},
+                                   {"parameters", parameters},
+                                   {"result", d.result},
+                                   {"failure", QString::fromLatin1(failureName(d.failure))}});
+        }
+    }
+    return all;
+}
+
+bool Vel_AutomationMethods::misfits(Misfit& misfit, const Parameter& parameter, const char* type,
+                                    int index, const QString& why, bool overBound) {
+    misfit.parameter = parameter.name;
+    misfit.wanted = QString::fromLatin1(type);
+    misfit.overBound = overBound;
+    misfit.why = QString("parameter %1 (%2) %3").arg(index + 1).arg(parameter.name).arg(why);
+    return false;
 }
 
 Vel_AutomationMethods::Outcome Vel_AutomationMethods::call(const QString& name,
                                                            const QJsonArray& params,
-                                                           QJsonValue& result) const {
+                                                           QJsonValue& result,
+                                                           Misfit* misfit) const {
     const auto found = methods_.constFind(name);
     if (found == methods_.constEnd())
         return Outcome::UnknownMethod;
+    // What to say when nothing fits: a value over its bound first (its types fit), else the
+    // misfit of the only overload, else of the one that takes as many parameters as were given.
+    Misfit chosen;
+    int candidates = 0;
     for (const Overload& overload : found.value()) {
-        if (overload.invoker(params, result))
+        Misfit attempt;
+        if (overload.invoker(params, result, attempt))
             return Outcome::Done;
+        const int arity = overload.description.parameters.size();
+        const bool sameArity = arity == params.size();
+        if (attempt.overBound || found.value().size() == 1 ||
+            (sameArity && !chosen.overBound && candidates++ == 0))
+            chosen = attempt;
+        if (attempt.overBound)
+            break;
+    }
+    if (misfit) {
+        *misfit = chosen;
+        if (chosen.why.isEmpty())
+            misfit->why = "no overload takes these parameters";
     }
     return Outcome::WrongParameters;
 }

@@ -37,6 +37,23 @@ bool isScalarJson(const QByteArray& line) {
 // Qt's reader stops at this depth; the member check need not look further.
 const int kMaxNesting = 1024;
 
+// Which parameter did not fit and what it wanted, so that a caller need not guess.
+QString wrongParametersMessage(const QString& name, const Vel_AutomationMethods::Misfit& misfit) {
+    return "wrong parameters for " + name + ": " + misfit.why;
+}
+
+QJsonObject wrongParametersData(const QStringList& signatures,
+                                const Vel_AutomationMethods::Misfit& misfit) {
+    QJsonObject data{{"expected", QJsonArray::fromStringList(signatures)}};
+    if (!misfit.parameter.isEmpty())
+        data.insert("parameter", misfit.parameter);
+    if (!misfit.wanted.isEmpty())
+        data.insert("wanted", misfit.wanted);
+    if (misfit.overBound)
+        data.insert("overBound", true);
+    return data;
+}
+
 bool isValidId(const QJsonValue& id) {
     return id.isString() || id.isDouble() || id.isNull();
 }
@@ -148,8 +165,9 @@ QByteArray handleRequest(const QByteArray& line, const Vel_AutomationMethods& me
     const QString name = request.value("method").toString();
     QJsonValue result;
     Vel_AutomationMethods::Outcome outcome = Vel_AutomationMethods::Outcome::UnknownMethod;
+    Vel_AutomationMethods::Misfit misfit;
     try {
-        outcome = methods.call(name, params.toArray(), result);
+        outcome = methods.call(name, params.toArray(), result, &misfit);
     } catch (const std::exception& caught) {
         return fail(kInternalError, QString("internal error: %1").arg(caught.what()));
     } catch (...) {
@@ -159,9 +177,8 @@ QByteArray handleRequest(const QByteArray& line, const Vel_AutomationMethods& me
     case Vel_AutomationMethods::Outcome::UnknownMethod:
         return fail(kMethodNotFound, "unknown method: " + name.left(kEchoedNameLength));
     case Vel_AutomationMethods::Outcome::WrongParameters:
-        return fail(
-            kInvalidParams, "wrong parameters for " + name,
-            QJsonObject{{"expected", QJsonArray::fromStringList(methods.signatures(name))}});
+        return fail(kInvalidParams, wrongParametersMessage(name, misfit),
+                    wrongParametersData(methods.signatures(name), misfit));
     case Vel_AutomationMethods::Outcome::Done:
         break;
     }

@@ -3,6 +3,7 @@
 #include "Vel_AutomationConnection.h"
 #include "Vel_AutomationMethods.h"
 #include "Vel_AutomationProtocol.h"
+#include "Vel_AutomationRequests.h"
 #include "Vel_AutomationSecurity.h"
 
 #include "Mv_ConnectionDict.h"
@@ -13,6 +14,8 @@
 #include "TaskScheduler.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QSocketNotifier>
 
@@ -69,6 +72,8 @@ bool Vel_AutomationServer::start(const QString& path) {
         refuse(path, reason);
         return false;
     }
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &Vel_AutomationServer::answerBeforeQuit);
     socketPath_ = path;
     notifier_ = new QSocketNotifier(placed_.listener(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
@@ -252,17 +257,70 @@ void Vel_AutomationServer::serveRequests() {
         }
         const Request request = queue_.takeAt(next);
         addWaitingBytes(-request.line.size());
+        // Nobody waits for the requests of a closed connection.
+        if (!request.connection)
+            continue;
         if (request.oversized) {
             if (request.connection)
                 request.connection->refuseOversized(oversizedRequestReply());
             continue;
         }
-        const QByteArray reply = handleRequest(request.line, methods_);
+        const QByteArray reply = runRequest(request);
         // The request may have run long: this server or the client may be gone by now.
         if (!self)
             return;
         if (request.connection)
             request.connection->answer(reply);
+    }
+}
+
+QByteArray Vel_AutomationServer::runRequest(const Request& request) {
+    // Each client has a reason of its own; one whose connection is gone keeps none.
+    QString reason = request.connection ? request.connection->failureReason() : QString();
+    running_ = &request;
+    runningCancelled_ = false;
+    runningAnswered_ = false;
+    QPointer<Vel_AutomationServer> self(this);
+    // A client that closed its connection has given up on the request too.
+    setCancellationCheck(
+        [self, &request] { return !self || self->runningCancelled_ || !request.connection; });
+    QByteArray reply =
+        runClientRequest(reason, [&] { return handleRequest(request.line, methods_); });
+    setCancellationCheck({});
+    if (!self)
+        return reply;
+    running_ = nullptr;
+    if (request.connection)
+        request.connection->setFailureReason(reason);
+    // Already answered as the application began to quit: nothing more is sent.
+    return runningAnswered_ ? QByteArray() : reply;
+}
+
+void Vel_AutomationServer::answerBeforeQuit() {
+    if (!running_ || !running_->connection || runningAnswered_)
+        return;
+    const QByteArray line = running_->line;
+    const QString method = QJsonDocument::fromJson(line).object().value("method").toString();
+    bool action = false;
+    for (const QJsonValue entry : methods_.describe()) {
+        if (entry.toObject().value("name") == method)
+            action = entry.toObject().value("failure") == QLatin1String("false");
+    }
+    runningAnswered_ = true;
+    running_->connection->answerBeforeQuit(replyBeforeQuit(line, action));
+}
+
+void Vel_AutomationServer::cancel(Vel_AutomationConnection* connection, const QJsonValue& id) {
+    if (running_ && running_->connection == connection && requestId(running_->line) == id)
+        runningCancelled_ = true;
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->connection == connection && !it->oversized && requestId(it->line) == id) {
+            addWaitingBytes(-it->line.size());
+            it = queue_.erase(it);
+            connection->dropRequest();
+        } else {
+            ++it;
+        }
     }
 }
 

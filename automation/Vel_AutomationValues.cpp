@@ -1,9 +1,11 @@
 #include "Vel_AutomationValues.h"
 #include "Vel_QtCompat.h"
 
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 
 #include <cmath>
@@ -136,6 +138,24 @@ bool readItemStates(const QJsonValue& value, Vel_Toolkit::MenuItemAndStateList& 
     }
     out = items;
     return true;
+}
+
+QString offScreenReason(const QPoint& point) {
+    QStringList screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        if (geometry.contains(point))
+            return QString();
+        screens << QString("%1x%2+%3+%4")
+                       .arg(geometry.width())
+                       .arg(geometry.height())
+                       .arg(geometry.x())
+                       .arg(geometry.y());
+    }
+    return QString("is (%1, %2), on none of the screens (%3)")
+        .arg(point.x())
+        .arg(point.y())
+        .arg(screens.isEmpty() ? QString("no screen") : screens.join(", "));
 }
 
 QJsonValue variantToJson(const QVariant& value) {

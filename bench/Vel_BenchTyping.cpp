@@ -1,9 +1,11 @@
 // vel_bench_typing: a 2,000-character text typed into the sample application's NameEdit, by
-// Vel_Toolkit::keyType from the automation task and by `xdotool type --delay 0`, each timed until
-// the last character arrived, with the wrong or missing characters counted.
+// Vel_Toolkit::keyType and Vel_Toolkit::fill from the automation task and by `xdotool type
+// --delay 0`, each timed until the last character arrived, with the wrong or missing characters
+// counted.
 #include "Vel_BenchApplication.h"
 #include "Vel_BenchReport.h"
 
+#include "Vel_Fill.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
@@ -72,6 +74,7 @@ struct Typist {
 };
 
 Typist ours{"keyType", {}};
+Typist filled{"fill", {}};
 Typist xdotool{"xdotool type --delay 0", {}};
 
 Vel_SampleMainWindow* sampleWindow = nullptr;
@@ -145,6 +148,20 @@ void BM_TypeWithKeyType(benchmark::State& state) {
     }
 }
 
+void BM_FillWithFill(benchmark::State& state) {
+    const QString text = benchText();
+    for (auto _ : state) {
+        if (!prepareLineEdit()) {
+            state.SkipWithError("NameEdit did not get the focus");
+            break;
+        }
+        const TypingResult result = measure(
+            text, [&text] { Vel_Toolkit::fill("MainWindow.NameEdit", text); },
+            [] { return false; });
+        record(state, filled, result);
+    }
+}
+
 void BM_TypeWithXdotool(benchmark::State& state) {
     const QString text = benchText();
     for (auto _ : state) {
@@ -172,6 +189,11 @@ void BM_TypeWithXdotool(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TypeWithKeyType)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillWithFill)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(kRepetitions)
@@ -215,6 +237,26 @@ void printRows() {
     speed.target = "time <= 2x (rate >= half)";
     speed.maxRatio = kMostTimeAgainstXdotool;
     vel_printRow(speed);
+
+    const double fillSeconds = medianSeconds(filled);
+    Vel_BenchRow fillSpeed;
+    fillSpeed.figure = "fill 2,000 chars end to end (median of 3)";
+    fillSpeed.ours = rate(fillSeconds);
+    fillSpeed.peer = rate(peerSeconds);
+    fillSpeed.ratio = fillSeconds > 0 && peerSeconds > 0 ? fillSeconds / peerSeconds : 0;
+    fillSpeed.target = "time <= 2x (rate >= half)";
+    fillSpeed.maxRatio = kMostTimeAgainstXdotool;
+    vel_printRow(fillSpeed);
+
+    Vel_BenchRow fillErrors;
+    fillErrors.figure = "fill: wrong or missing chars (worst of 3)";
+    fillErrors.ours = std::to_string(worstErrors(filled));
+    fillErrors.peer = std::to_string(worstErrors(xdotool));
+    fillErrors.ratio = 0;
+    fillErrors.target = "0 for ours";
+    fillErrors.maxRatio = 1;
+    fillErrors.status = !filled.results.empty() && worstErrors(filled) == 0 ? "met" : "missed";
+    vel_printRow(fillErrors);
 
     Vel_BenchRow errors;
     errors.figure = "typing: wrong or missing chars (worst of 3)";

@@ -76,9 +76,11 @@ set(VEL_API_HEADERS
   toolkit/Vel_ActivateWindow.h
   toolkit/Vel_DataModelWait.h
   toolkit/Vel_DragAndDrop.h
+  toolkit/Vel_Fill.h
   toolkit/Vel_HierarchyNames.h
   toolkit/Vel_Inspector.h
   toolkit/Vel_KeyOperations.h
+  toolkit/Vel_KeySequence.h
   toolkit/Vel_MenuItemState.h
   toolkit/Vel_Menus.h
   toolkit/Vel_NameResolution.h

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 class QLocalSocket;
 
@@ -29,11 +30,24 @@ public:
     // Reply bytes written and not yet taken by the client.
     qint64 unsentBytes() const;
 
+    // Sends `reply` and waits, bounded, until it is written: the event loop will not run again.
+    void answerBeforeQuit(const QByteArray& reply);
+
+    // One of this client's queued requests was dropped unanswered (it cancelled it).
+    void dropRequest() { --pending_; }
+
+    // The failure reason this client's last request left.
+    const QString& failureReason() const { return failureReason_; }
+    void setFailureReason(const QString& reason) { failureReason_ = reason; }
+
 private:
     bool mayRead() const;
     void repliesWritten();
     // Tells the server how much this connection holds now: its partial line and unsent replies.
     void reportWaitingBytes();
+    // True when `line` cancels one of this client's requests: that is done at once, and the line
+    // is not queued behind the request it cancels.
+    bool takeCancellation(const QByteArray& line);
 
     Vel_AutomationServer* server_;
     QLocalSocket* socket_;
@@ -41,6 +55,7 @@ private:
     int pending_ = 0;
     bool closing_ = false;
     qint64 reportedBytes_ = 0;
+    QString failureReason_;
 };
 
 } // namespace Vel_Automation

@@ -8,6 +8,7 @@
 #include "Vel_AutomationSecurity.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
@@ -72,6 +73,10 @@ public:
     // Called by a connection once its socket is closed.
     void connectionClosed(Vel_AutomationConnection* connection);
 
+    // A client gave up on its request `id`: the running one sees it through requestCancelled()
+    // and ends its wait, a queued one is dropped unanswered.
+    void cancel(Vel_AutomationConnection* connection, const QJsonValue& id);
+
 private:
     struct Request {
         QPointer<Vel_AutomationConnection> connection;
@@ -91,6 +96,15 @@ private:
     void adopt(int descriptor);
     void pauseAccepting(Pause why, int error);
     void resumeAccepting();
+
+    QByteArray runRequest(const Request& request);
+    // The request that runs now, and whether its client has cancelled it.
+    const Request* running_ = nullptr;
+    bool runningCancelled_ = false;
+    // Answers the running request at once when the application begins to quit: the task that
+    // runs it never resumes, and its client would lose the reply with the connection.
+    void answerBeforeQuit();
+    bool runningAnswered_ = false;
 
     const Vel_AutomationMethods& methods_;
     QQueue<Request> queue_;

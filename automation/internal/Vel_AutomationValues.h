@@ -141,6 +141,19 @@ template <> struct Arg<Vel_Toolkit::MenuItemAndStateList> {
     static const Vel_Toolkit::MenuItemAndStateList& get(const Stored& s) { return s; }
 };
 
+// A point that must lie on one of the screens: what bounds a walk's length.
+struct ScreenPoint {
+    QPoint point;
+};
+template <> struct Arg<ScreenPoint> {
+    using Stored = ScreenPoint;
+    static constexpr const char* kName = "point";
+    static bool read(const QJsonValue& v, Stored& out) { return readPoint(v, out.point); }
+    static const ScreenPoint& get(const Stored& s) { return s; }
+};
+// Empty when `point` is on a screen, else why not: the point and the screens' geometries.
+VEL_AUTOMATION_EXPORT QString offScreenReason(const QPoint& point);
+
 // Any JSON value; the method converts it where it knows the type it needs.
 template <> struct Arg<QJsonValue> {
     using Stored = QJsonValue;
@@ -158,32 +171,41 @@ template <> struct Arg<QJsonValue> {
 template <class T> struct Result;
 
 template <> struct Result<bool> {
+    static constexpr const char* kName = "boolean";
     static QJsonValue write(bool v) { return v; }
 };
 template <> struct Result<int> {
+    static constexpr const char* kName = "integer";
     static QJsonValue write(int v) { return v; }
 };
 template <> struct Result<QString> {
+    static constexpr const char* kName = "text";
     static QJsonValue write(const QString& v) { return v; }
 };
 template <> struct Result<QStringList> {
+    static constexpr const char* kName = "texts";
     static QJsonValue write(const QStringList& v) { return QJsonArray::fromStringList(v); }
 };
 template <> struct Result<QVariant> {
+    static constexpr const char* kName = "value";
     static QJsonValue write(const QVariant& v) { return variantToJson(v); }
 };
 template <> struct Result<QVariantList> {
+    static constexpr const char* kName = "list";
     static QJsonValue write(const QVariantList& v) { return variantToJson(v); }
 };
 template <> struct Result<VirtualKeyEntry> {
+    static constexpr const char* kName = "virtual key";
     static QJsonValue write(const VirtualKeyEntry& v) {
         return QJsonObject{{"virtualKey", v.virtualKey}, {"needsShift", v.needsShift}};
     }
 };
 template <> struct Result<QJsonValue> {
+    static constexpr const char* kName = "value";
     static QJsonValue write(const QJsonValue& v) { return v; }
 };
 template <> struct Result<QWidget*> {
+    static constexpr const char* kName = "widget";
     static QJsonValue write(const QWidget* v) { return widgetToJson(v); }
 };
 

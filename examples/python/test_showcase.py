@@ -1,66 +1,75 @@
 """The showcase in Python: the families of the C++ showcase, driven from outside the process.
 
 Each test gets a freshly launched sample application (the `vel` fixture of vel.pytest_plugin),
-calls the toolkit through the automation socket and checks what the application shows.
+calls the toolkit through the automation socket and checks what the application shows. No call
+needs an `assert`: a call that fails raises vel.ActionFailed with the application's reason, an
+action on a name first waits for its target, and `expect` retries until its check holds.
 """
 
-import time
+import re
 
-WAIT_SECONDS = 10.0
+import pytest
+
+from vel import ActionFailed
+
 SENTENCE = "Vel Toolkit types this: über €uro 中文!"
 
 
-def logged(app, event):
-    """True once the application has logged `event`; a click's effect may still be on its way."""
-    deadline = time.monotonic() + WAIT_SECONDS
-    while time.monotonic() < deadline:
-        if event in (app.widgetProperty("MainWindow", "eventLog") or []):
-            return True
-        time.sleep(0.02)
-    return False
+def expect_logged(app, event):
+    """The application's event log (its main window's property, one event a line) comes to
+    hold `event`: one wait in the application."""
+    app.expect("MainWindow").to_have_property("eventLog", re.compile(f"^{re.escape(event)}$",
+                                                                     re.MULTILINE))
 
 
 def test_typing(vel):
-    assert vel.mouseLeftClick("MainWindow.NameEdit")
-    assert vel.keyType(SENTENCE, False)
-    assert vel.waitForProperty("MainWindow.NameEdit", "text", SENTENCE, 5000)
-    assert vel.keyAccel("Ctrl+s") and logged(vel, "triggered:Save")
-    assert vel.keyPressAndRelease("Key_Return", False) and logged(vel, "clicked:OkButton")
+    vel.fill("MainWindow.NameEdit", SENTENCE)
+    vel.expect("MainWindow.NameEdit").to_have_text(SENTENCE)
+    vel.keySequence("Ctrl+S")
+    expect_logged(vel, "triggered:Save")
+    vel.keySequence("Return")
+    expect_logged(vel, "clicked:OkButton")
 
 
 def test_pointer(vel):
-    assert vel.mouseLeftClick("MainWindow.'Apply'") and logged(vel, "clicked:ApplyButton")
-    assert vel.revealWidget("MainWindow.RevealButton")
-    assert vel.waitForProperty("MainWindow.DetailsPanel", "visible", True, 5000)
-    assert vel.mouseRightClick("MainWindow.ContextArea")
-    assert vel.waitForWidget("ContextMenu.Copy", 5000)
-    assert vel.mouseLeftClick("ContextMenu.Copy") and logged(vel, "triggered:Copy")
+    vel.mouseLeftClick("MainWindow.'Apply'")
+    expect_logged(vel, "clicked:ApplyButton")
+    vel.revealWidget("MainWindow.RevealButton")
+    vel.expect("MainWindow.DetailsPanel").to_be_visible()
+    vel.mouseRightClick("MainWindow.ContextArea")
+    vel.mouseLeftClick("ContextMenu.Copy")  # waits for the menu to open
+    expect_logged(vel, "triggered:Copy")
+
+
+def test_a_dialog_that_opens_later(vel):
+    vel.mouseLeftClick("MainWindow.LaterButton")
+    vel.mouseLeftClick("LaterDialog.CloseButton")  # no wait first: the click waits for it
+    vel.expect("LaterDialog").to_be_hidden()
 
 
 def test_menus(vel):
-    assert vel.menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG")
-    assert logged(vel, "triggered:PNG")
-    assert vel.subMenuBarSelect("File.Export.PlainText") == 0
-    assert logged(vel, "triggered:PlainText")
-    assert vel.isMenuBarItemEnabled("MainWindow.MenuBar", "Edit.Undo") == "False"
-    assert vel.IsMenuBarItemChecked("MainWindow.MenuBar", "Edit.WordWrap") == "True"
-    assert vel.contextMenuSelect("MainWindow.ContextArea", "ContextMenu.Delete")
-    assert logged(vel, "triggered:Delete")
+    vel.menuBarSelect("MainWindow.MenuBar", "File.Export.Image.PNG")
+    expect_logged(vel, "triggered:PNG")
+    vel.subMenuBarSelect("File.Export.PlainText")
+    expect_logged(vel, "triggered:PlainText")
+    assert vel.isMenuBarItemEnabled("MainWindow.MenuBar", "Edit.Undo") is False
+    assert vel.IsMenuBarItemChecked("MainWindow.MenuBar", "Edit.WordWrap") is True
+    vel.contextMenuSelect("MainWindow.ContextArea", "ContextMenu.Delete")
+    expect_logged(vel, "triggered:Delete")
 
 
 def test_drag_and_tree(vel):
-    vel.dragAndDrop("MainWindow.ClipList", "MainWindow.BinList", {"x": 0, "y": 0}, False)
-    assert logged(vel, "dropped:Clip B")
-    assert vel.widgetProperty("MainWindow.BinList", "count") == 1
-    assert vel.openEachNodeInTreeHierarchy("MainWindow.ShotTree", "Shots.Seq 1.Shot 010")
-    assert logged(vel, "expanded:Shot 010")
+    vel.dragAndDrop("MainWindow.ClipList", "MainWindow.BinList")
+    expect_logged(vel, "dropped:Clip B")
+    vel.expect("MainWindow.BinList").to_have_property("count", 1)
+    vel.openEachNodeInTreeHierarchy("MainWindow.ShotTree", "Shots.Seq 1.Shot 010")
+    expect_logged(vel, "expanded:Shot 010")
 
 
 def test_dirty_indicator(vel):
-    indicator = vel.fullyResolveNameToWidget("ShotlistDirtyIndicator_internal")
-    assert indicator is not None and indicator["enabled"] is False
+    vel.expect("ShotlistDirtyIndicator_internal").to_be_disabled()
 
 
 def test_failure_says_why(vel):
-    assert vel.mouseLeftClick("MainWindow.NoSuchButton") is False
-    assert "NoSuchButton" in vel.lastFailureReason()
+    with pytest.raises(ActionFailed, match="NoSuchButton"):
+        vel.mouseLeftClick("MainWindow.NoSuchButton", wait=0)

@@ -1,6 +1,7 @@
 """A client of the automation server: JSON-RPC 2.0, one object per line, over a local socket."""
 
 import base64
+import inspect
 import itertools
 import json
 import os
@@ -9,7 +10,7 @@ import socket
 import struct
 import time
 
-from ._methods import DEVICE_METHODS, METHODS
+from ._api import METHODS
 
 # The server refuses longer request lines; refusing them here saves a round trip.
 MAX_REQUEST_BYTES = 1024 * 1024
@@ -22,6 +23,17 @@ _PEER_CREDENTIALS = struct.Struct("iII")
 # own default bounds, so that only an application that has stopped answering (a blocked GUI
 # thread, a modal loop that nothing ends) reaches it.
 DEFAULT_CALL_TIMEOUT = 120.0
+# How long an action on a name waits for its target to be there, visible, enabled and not
+# covered, in milliseconds, as the toolkit's bounds are given.
+DEFAULT_WAIT_MS = 5000
+# The notification that tells the server a request's client has given up on it.
+CANCEL_METHOD = "$/cancelRequest"
+# What subMenuBarSelect's codes mean.
+SUB_MENU_CODES = {
+    -1: "no item of the path names an enabled widget",
+    -2: "an action of the path is hidden or disabled",
+    -3: "an item was not found in its menu, or the widget found is not a menu",
+}
 
 
 class RpcError(Exception):
@@ -54,6 +66,23 @@ def _user_name(uid):
         return str(uid)
 
 
+class ActionFailed(AssertionError):
+    """A call gave its failure value (false, a negative code, null, an error text): the message
+    names the call, its parameters and the reason the application gave for it. An
+    AssertionError, so that pytest reports it as a failed check."""
+
+    def __init__(self, method, params, result, reason, meaning=None):
+        self.method = method
+        self.params = list(params)
+        self.result = result
+        self.reason = reason or ""
+        arguments = ", ".join(repr(p) for p in self.params)
+        why = self.reason or meaning or f"it returned {result!r} and gave no reason"
+        if meaning and self.reason:
+            why = f"{meaning}: {self.reason}"
+        super().__init__(f"{method}({arguments}) failed: {why}")
+
+
 class ApplicationGone(ConnectionError):
     """The application closed the connection or exited: no reply will come."""
 
@@ -73,19 +102,35 @@ class _Device:
 class Client:
     """A connection to an application's automation socket.
 
-    `call(method, *params)` sends one request and returns its result; every toolkit function is
-    also a method of its own (`client.mouseLeftClick("MainWindow.'Apply'")`). Each call waits
-    at most `timeout` seconds for its reply (None: without a bound) and then raises
-    CallTimeout; `call(..., timeout=...)` sets the bound of one call.
+    Every method of the server is a method of the client with its own signature
+    (`client.mouseLeftClick("MainWindow.'Apply'")`, `client.keyType("hi")`); `call(method,
+    *params)` sends any request. With `strict` (the default) a call whose result is its failure
+    value raises ActionFailed with the call's own reason; the menu-state texts come back as
+    bools; `strict=False` (here or per call) returns the raw results. An action on a name first
+    waits, at most `wait` milliseconds, until its target is there, visible, enabled and not
+    covered (`wait=0` per call acts at once). Each call waits at most `timeout` seconds for its
+    reply (None: without a bound), then cancels the request in the application and raises
+    CallTimeout.
+
+    `observers` is a list of callables, each told of every call once it has ended:
+    observer(method, params, start, duration, result, reason, error) with `start` from
+    time.monotonic(), `duration` in seconds, the raw result (None after an error), the call's
+    reason ("" when it left none) and the exception it raised (None when it returned).
 
     Before anything is sent the server's user is checked: a socket served by another user (one
     who swapped the socket's folder, say) raises PeerRefused. A path longer than a local
     socket's address holds raises ValueError.
     """
 
-    def __init__(self, path, timeout=DEFAULT_CALL_TIMEOUT):
+    def __init__(self, path, timeout=DEFAULT_CALL_TIMEOUT, strict=True, wait=DEFAULT_WAIT_MS):
         self.path = path
         self.timeout = timeout
+        self.strict = strict
+        self.wait = wait
+        self.observers = []
+        self.outstanding = None
+        # The reason of this client's last call, as its reply carried it.
+        self.last_reason = ""
         self.keyboard = _KeyboardDevice(self)
         self.mouse = _MouseDevice(self)
         self._ids = itertools.count(1)
@@ -123,13 +168,51 @@ class Client:
         """The error for a lost application; subclasses add what they know of its end."""
         return ApplicationGone(f"the application has gone ({why})")
 
-    def call(self, method, *params, timeout=...):
-        """Run `method` with positional `params` in the application; returns its result."""
+    def call(self, method, *params, timeout=..., strict=None):
+        """Run `method` with positional `params` in the application; returns its result (raises
+        ActionFailed on a failure value when strict)."""
+        start = time.monotonic()
+        result, reason, error = None, "", None
+        try:
+            result, reason = self._request(method, params, timeout)
+            self.last_reason = reason
+            return self._checked(method, params, result, reason,
+                                 self.strict if strict is None else strict)
+        except BaseException as caught:
+            error = caught
+            raise
+        finally:
+            for observer in list(self.observers):
+                observer(method, list(params), start, time.monotonic() - start, result, reason,
+                         error)
+
+    def _checked(self, method, params, result, reason, strict):
+        if not strict:
+            return result
+        failure = _FAILURES.get(method, "never")
+        if failure == "false" and result is False:
+            raise ActionFailed(method, params, result, reason)
+        if failure == "null" and result is None:
+            raise ActionFailed(method, params, result, reason)
+        if failure == "negative" and isinstance(result, int) and result < 0:
+            raise ActionFailed(method, params, result, reason,
+                               SUB_MENU_CODES.get(result, f"code {result}"))
+        if failure == "state text":
+            if result in ("True", "False"):
+                return result == "True"
+            raise ActionFailed(method, params, result, reason, str(result))
+        return result
+
+    def _request(self, method, params, timeout):
+        """Sends one request and returns (result, reason); raises RpcError on an error reply."""
         bound = self.timeout if timeout is ... else timeout
         deadline = None if bound is None else time.monotonic() + bound
         if self._socket is None:
             raise self._gone("the client is closed")
         request_id = next(self._ids)
+        # Left set only when something interrupts the wait for the reply (a test's timeout).
+        self.outstanding = {"id": request_id, "method": method, "params": list(params),
+                            "start": time.monotonic()}
         line = json.dumps({"jsonrpc": "2.0", "method": method, "params": list(params),
                            "id": request_id}, ensure_ascii=False).encode("utf-8")
         if len(line) > MAX_REQUEST_BYTES:
@@ -141,19 +224,74 @@ class Client:
         except socket.timeout as error:
             raise CallTimeout(f"could not send {method} within {bound} s") from error
         except OSError as error:
+            self.outstanding = None
             raise self._gone(f"send failed: {error}") from error
         while True:
-            reply = self._read_line(method, bound, deadline)
+            try:
+                reply = self._read_line(method, bound, deadline)
+            except CallTimeout:
+                self.outstanding = None
+                self._cancel(request_id)
+                raise
+            except ApplicationGone:
+                self.outstanding = None
+                raise
             try:
                 message = json.loads(reply)
             except ValueError as error:
                 raise RpcError(-32700, f"unreadable reply: {reply[:200]!r}") from error
             if not isinstance(message, dict) or message.get("id") not in (request_id, None):
                 continue
+            reason = message.get("reason") or ""
+            self.outstanding = None
             if "error" in message:
                 error = message["error"]
                 raise RpcError(error.get("code"), error.get("message"), error.get("data"))
-            return message.get("result")
+            return message.get("result"), reason
+
+    def call_bound(self, wait_ms):
+        """The bound of a call that waits `wait_ms` in the application: the client's own, or
+        longer when the wait is longer."""
+        if self.timeout is None:
+            return None
+        return max(self.timeout, wait_ms / 1000.0 + 5.0)
+
+    def expect(self, name, timeout=None):
+        """Expectations on the widget `name` (see vel.expect)."""
+        from .expect import Expectation
+
+        return Expectation(self, name, timeout)
+
+    def cancel_outstanding(self):
+        """Cancels the request whose reply an interruption stopped waiting for, if any, and
+        returns what it was ({'id', 'method', 'params', 'start'}) or None."""
+        outstanding, self.outstanding = self.outstanding, None
+        if outstanding is not None:
+            self._cancel(outstanding["id"])
+        return outstanding
+
+    def _cancel(self, request_id):
+        """Tells the application that nobody waits for `request_id` any more: a wait or pick it
+        runs ends at once, and it is dropped if it has not started."""
+        if self._socket is None:
+            return
+        try:
+            self.notify(CANCEL_METHOD, request_id)
+        except ApplicationGone:
+            pass
+
+    def _act(self, method, name, params, wait, timeout, strict):
+        """An action on `name`: first, bounded, until its target can take it."""
+        bound = self.wait if wait is None else wait
+        if bound and bound > 0:
+            ready = self.call("waitForActionable", name, int(bound),
+                              timeout=self.call_bound(bound) if timeout is ... else timeout,
+                              strict=False)
+            # Raw results act all the same and give the action's own result.
+            if ready is False and (self.strict if strict is None else strict):
+                # The action's own failure: it was never made, for the reason the wait gave.
+                raise ActionFailed(method, params, False, self.last_reason)
+        return self.call(method, *params, timeout=timeout, strict=strict)
 
     def notify(self, method, *params):
         """Send `method` as a notification: it runs, and no reply comes."""
@@ -185,7 +323,8 @@ class Client:
 
     def screenshot_png(self, name=None):
         """The PNG bytes of the screen, or of the widget `name`; None if there is none."""
-        encoded = self.call("screenshot") if name is None else self.call("screenshot", name)
+        params = () if name is None else (name,)
+        encoded = self.call("screenshot", *params, strict=False)
         return base64.b64decode(encoded) if encoded else None
 
 
@@ -205,28 +344,121 @@ def _check_peer(connection, path):
                           f"sent")
 
 
-def _make_method(name, parameters, description):
-    def method(self, *params):
-        return self.call(name, *params)
+_PY_TYPES = {
+    "text": "str", "boolean": "bool", "integer": "int", "key": "Union[str, int]",
+    "modifiers": "Union[List[str], int]", "button": "str", "point": "Dict[str, int]",
+    "item states": "List[List[Any]]", "value": "Any",
+}
+_PY_RESULTS = {
+    "boolean": "bool", "integer": "int", "text": "str", "texts": "List[str]", "value": "Any",
+    "list": "List[Any]", "virtual key": "Dict[str, Any]", "widget": "Optional[Dict[str, Any]]",
+    "nothing": "None",
+}
+# The actions on a name that wait for their target first: their first parameter is the target.
+ACTIONS_ON_NAMES = frozenset({
+    "mouseMove", "mouseClick", "mouseDoubleClick", "mousePress", "mouseLeftClick",
+    "mouseRightClick", "mouseLeftDoubleClick", "mouseRightDoubleClick", "revealWidget",
+    "contextMenuSelect", "dragAndDropSmoothly", "fill",
+})
+# Keywords of every generated method, after the method's own parameters.
+_CALL_KEYWORDS = ("timeout", "strict")
 
-    method.__name__ = name
-    method.__qualname__ = f"Client.{name}"
-    method.__doc__ = f"{name}({parameters}): {description}"
+
+def _overloads(name):
+    return [entry for entry in METHODS if entry["name"] == name]
+
+
+_FAILURES = {}
+for _entry in METHODS:
+    _FAILURES.setdefault(_entry["name"], _entry["failure"])
+
+
+def _result_type(entry):
+    if entry["failure"] == "state text":
+        return "bool"
+    return _PY_RESULTS.get(entry["result"], "Any")
+
+
+def signature_of(name, attribute=None):
+    """The Python signature of a method: its parameters as the server describes them, then
+    `wait` (actions on names) and `timeout`, `strict`; several overloads take *params."""
+    overloads = _overloads(name)
+    self_parameter = inspect.Parameter("self", inspect.Parameter.POSITIONAL_OR_KEYWORD)
+    parameters = [self_parameter]
+    if len(overloads) == 1:
+        for parameter in overloads[0]["parameters"]:
+            default = parameter.get("default", inspect.Parameter.empty)
+            parameters.append(inspect.Parameter(parameter["name"],
+                                                inspect.Parameter.POSITIONAL_OR_KEYWORD,
+                                                default=default))
+    else:
+        parameters.append(inspect.Parameter("params", inspect.Parameter.VAR_POSITIONAL))
+    keywords = (("wait",) if name in ACTIONS_ON_NAMES else ()) + _CALL_KEYWORDS
+    for keyword in keywords:
+        parameters.append(inspect.Parameter(keyword, inspect.Parameter.KEYWORD_ONLY,
+                                            default=None if keyword != "timeout" else ...))
+    return inspect.Signature(parameters)
+
+
+def docstring_of(name):
+    lines = []
+    for entry in _overloads(name):
+        described = ", ".join(
+            f"{p['name']}: {p['type']}" + (f" = {json.dumps(p['default'])}" if "default" in p
+                                           else "")
+            + (f" (at most {p['maximum']})" if "maximum" in p and p["type"] != "text" else "")
+            for p in entry["parameters"])
+        lines.append(f"{name}({described}) -> {entry['result']}: {entry['summary']}")
+    if name in ACTIONS_ON_NAMES:
+        lines.append("First waits, at most `wait` ms (the client's wait by default), until the "
+                     "target is there, visible, enabled and not covered.")
+    return "\n".join(lines)
+
+
+def _positional(signature, name, args, kwargs):
+    """The protocol's positional parameters of a call: the ones given, with the defaults of
+    any left out before the last one given."""
+    bound = signature.bind(None, *args, **kwargs)
+    params = list(bound.arguments.get("params", ()))
+    names = [p for p in signature.parameters if p not in ("self", "params", "wait")
+             + _CALL_KEYWORDS]
+    given = [p for p in names if p in bound.arguments]
+    if given:
+        last = names.index(given[-1])
+        for parameter in names[:last + 1]:
+            value = bound.arguments.get(parameter, signature.parameters[parameter].default)
+            if value is inspect.Parameter.empty:
+                raise TypeError(f"{name}() missing the parameter {parameter!r}")
+            params.append(value)
+    options = {k: bound.arguments[k] for k in ("wait",) + _CALL_KEYWORDS
+               if k in bound.arguments}
+    return params, options
+
+
+def _make_method(name, attribute=None, device=False):
+    signature = signature_of(name)
+
+    def method(self, *args, **kwargs):
+        params, options = _positional(signature, name, args, kwargs)
+        client = self._client if device else self
+        call_options = {"strict": options.get("strict")}
+        if "timeout" in options and options["timeout"] is not ...:
+            call_options["timeout"] = options["timeout"]
+        if name in ACTIONS_ON_NAMES and params:
+            return client._act(name, params[0], params, options.get("wait"),
+                               call_options.get("timeout", ...), call_options["strict"])
+        return client.call(name, *params, **call_options)
+
+    method.__name__ = attribute or name
+    method.__qualname__ = f"Client.{attribute or name}"
+    method.__doc__ = docstring_of(name)
+    method.__signature__ = signature
     return method
 
 
-for _family, _name, _parameters, _description in METHODS:
-    if not hasattr(Client, _name):
-        setattr(Client, _name, _make_method(_name, _parameters, _description))
-
-
-def _make_device_method(protocol_name, attribute, parameters, description):
-    def method(self, *params):
-        return self._client.call(protocol_name, *params)
-
-    method.__name__ = attribute
-    method.__doc__ = f"{protocol_name}({parameters}): {description}"
-    return method
+for _name in sorted({entry["name"] for entry in METHODS}):
+    if "." not in _name and not hasattr(Client, _name):
+        setattr(Client, _name, _make_method(_name))
 
 
 class _KeyboardDevice(_Device):
@@ -237,7 +469,8 @@ class _MouseDevice(_Device):
     """The mouse device: events without the settles of the pointer functions."""
 
 
-for _device_class, _device in ((_KeyboardDevice, "keyboard"), (_MouseDevice, "mouse")):
-    for _protocol, _attribute, _parameters, _description in DEVICE_METHODS[_device]:
-        setattr(_device_class, _attribute,
-                _make_device_method(_protocol, _attribute, _parameters, _description))
+DEVICE_CLASSES = {"Vel_KeyboardDevice": _KeyboardDevice, "Vel_MouseDevice": _MouseDevice}
+for _name in sorted({entry["name"] for entry in METHODS}):
+    if "." in _name:
+        _class, _, _attribute = _name.partition(".")
+        setattr(DEVICE_CLASSES[_class], _attribute, _make_method(_name, _attribute, device=True))

@@ -17,10 +17,11 @@ import argparse
 import base64
 import html
 import json
+import shutil
 import sys
 
 from .client import Client, RpcError
-from .launch import launch
+from .launch import LaunchError, launch
 
 # How long --pick waits for the click, by default.
 DEFAULT_PICK_SECONDS = 60.0
@@ -241,6 +242,9 @@ def _arguments(argv):
     what.add_argument("--html", metavar="FILE", help="write the page with screenshot and tree")
     parser.add_argument("--timeout", type=float, default=DEFAULT_PICK_SECONDS,
                         help="seconds --pick waits for the click (default %(default)s)")
+    parser.add_argument("--inject", action="store_true",
+                        help="with -- APP: start a program that does not link the automation "
+                             "server, with the injection library")
     parser.add_argument("--why", action="store_true",
                         help="say why a widget has no name, in the printed tree")
     if "--" in argv:
@@ -251,6 +255,8 @@ def _arguments(argv):
     args = parser.parse_args(options)
     if bool(args.socket) == bool(command):
         parser.error("give either --socket PATH or -- APP ARGS...")
+    if command and shutil.which(command[0]) is None:
+        parser.error(f"no program {command[0]!r}: not a path to a program, nor on $PATH")
     args.command = command
     return args
 
@@ -291,12 +297,15 @@ def main(argv=None):
     args = _arguments(sys.argv[1:] if argv is None else argv)
     try:
         if args.socket:
-            with Client(args.socket) as client:
+            with Client(args.socket, strict=False) as client:
                 return run(client, args, sys.stdout)
-        with launch(args.command) as app:
+        with launch(args.command, strict=False, inject=args.inject) as app:
             return run(app, args, sys.stdout)
-    except (RpcError, ConnectionError, OSError) as error:
-        sys.stderr.write(f"vel.inspect: {error}\n")
+    except (RpcError, ConnectionError, OSError, LaunchError) as error:
+        hint = ""
+        if isinstance(error, LaunchError) and not args.inject:
+            hint = "\n(a program that does not link the automation server needs --inject)"
+        sys.stderr.write(f"vel.inspect: {error}{hint}\n")
         return 2
 
 

@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import time
 
-from .client import DEFAULT_CALL_TIMEOUT, ApplicationGone, Client, socket_path_refusal
+from .client import DEFAULT_CALL_TIMEOUT, DEFAULT_WAIT_MS, ApplicationGone, Client, socket_path_refusal
 
 SOCKET_VARIABLE = "VEL_AUTOMATION_SOCKET"
 # The injection library that starts the server in an application that does not link it, and the
@@ -59,14 +59,16 @@ class Application(Client):
     """A launched application: a connected Client that also knows the process and its log."""
 
     def __init__(self, path, process, log_path, display, call_timeout=DEFAULT_CALL_TIMEOUT,
-                 xauthority=None):
+                 xauthority=None, strict=True, wait=DEFAULT_WAIT_MS, environment=None):
         self.process = process
         self.log_path = log_path
         self.display = display
         # The cookie file that lets a client in to `display` (XAUTHORITY for whatever else talks
         # to it: screenshots, video, xdotool); None on an existing display reached without one.
         self.xauthority = xauthority
-        super().__init__(path, timeout=call_timeout)
+        # The application's environment: what else of ours talks to its display uses it too.
+        self.environment = environment
+        super().__init__(path, timeout=call_timeout, strict=strict, wait=wait)
 
     @property
     def pid(self):
@@ -208,7 +210,7 @@ def _socket_answers(path):
 
 @contextlib.contextmanager
 def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
-           call_timeout=DEFAULT_CALL_TIMEOUT):
+           call_timeout=DEFAULT_CALL_TIMEOUT, strict=True, wait=DEFAULT_WAIT_MS):
     """Start `argv` with its automation server and yield a connected Application.
 
     A private Xvfb (its own display from -displayfd, only for clients with its fresh cookie,
@@ -220,6 +222,8 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
     does not link the server with the injection library preloaded ($VEL_INJECT_LIBRARY, else
     the one beside this package or in the build tree); it starts the server in it. Each call
     of the Application waits at most `call_timeout` seconds for its reply (CallTimeout).
+    `strict` and `wait` are the Client's: failure values raise ActionFailed, and actions on
+    names first wait up to `wait` ms for their target.
     """
     if isinstance(argv, str):
         argv = [argv]
@@ -249,6 +253,8 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
             "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb",
             "QT_XCB_GL_INTEGRATION": "none",
+            # Qt's messages go to the log (standard error), not to the system's journal.
+            "QT_FORCE_STDERR_LOGGING": "1",
             "XDG_RUNTIME_DIR": runtime,
             SOCKET_VARIABLE: path,
         })
@@ -282,7 +288,8 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
                                   f"{timeout} s\n--- application log (tail) ---\n"
                                   f"{_log_tail(log_path)}")
             time.sleep(_POLL_SECONDS)
-        app = Application(path, process, log_path, display, call_timeout, xauthority)
+        app = Application(path, process, log_path, display, call_timeout, xauthority,
+                          strict=strict, wait=wait, environment=environment)
         yield app
     finally:
         if app is not None:

@@ -3,9 +3,10 @@
 Options: --vel-app "PROGRAM ARGS..." (the application, split like a shell line; else $VEL_APP,
 else the ini setting vel_app), --vel-display :N (an existing display instead of a private Xvfb),
 --vel-artifacts DIR (default vel-artifacts), --vel-scope function|module (one application per
-test, the default, or per module), --vel-timeout SECONDS (launch bound).
+test, the default, or per module), --vel-timeout SECONDS (launch bound), --vel-wait MS (how long an action on a name waits for
+its target; default 5000, 0 acts at once).
 The fixture `vel` is a launched, connected vel.Application. When a test fails, its screenshot,
-the application's log and the last failure reason are saved under the artifacts folder and
+the application's log and the reason of the last failed call are saved under the artifacts folder and
 named in the JUnit report as properties. An application that crashes fails only its test, with
 its exit signal (unless marked vel_expect_exit). Under pytest-xdist each launch has its own X server.
 """
@@ -15,10 +16,15 @@ import contextlib
 import os
 import re
 import shlex
+import shutil
+import struct
+import subprocess
+import time
 
 import pytest
 
-from .client import ApplicationGone, RpcError
+from . import _xshot
+from .client import DEFAULT_WAIT_MS, ApplicationGone, CallTimeout, RpcError
 from .launch import DEFAULT_TIMEOUT, launch
 
 def pytest_addoption(parser):
@@ -32,6 +38,9 @@ def pytest_addoption(parser):
                     help="one application per test (function) or per module")
     group.addoption("--vel-timeout", dest="vel_timeout", type=float, default=DEFAULT_TIMEOUT,
                     help="seconds to wait for the application's automation socket")
+    group.addoption("--vel-wait", dest="vel_wait", type=int, default=DEFAULT_WAIT_MS,
+                    help="milliseconds an action on a name waits for its target to be there, "
+                         "visible, enabled and not covered (0: act at once)")
     group.addoption("--vel-display", dest="vel_display", default=None,
                     help="run on this X display instead of a private Xvfb per application")
     parser.addini("vel_app", "the application to launch (as --vel-app; a relative program path "
@@ -40,6 +49,13 @@ def pytest_addoption(parser):
 
 def pytest_configure(config):
     config.addinivalue_line("markers", "vel_expect_exit: the test ends the application itself")
+    # A wrong program is one usage error, not a launch failure in every test.
+    if config.getoption("vel_app") or os.environ.get("VEL_APP") or config.getini("vel_app"):
+        argv = _argv(config)
+        if shutil.which(argv[0]) is None:
+            raise pytest.UsageError(f"vel: no program {argv[0]!r} (from --vel-app, $VEL_APP or "
+                                    f"the ini setting vel_app): not a path to a program, nor "
+                                    f"on $PATH")
 
 
 def _argv(config):
@@ -77,7 +93,8 @@ class _Launcher:
             config = self._config
             self._app = self._stack.enter_context(
                 launch(_argv(config), display=config.getoption("vel_display"),
-                       timeout=config.getoption("vel_timeout")))
+                       timeout=config.getoption("vel_timeout"),
+                       wait=config.getoption("vel_wait")))
         return self._app
 
     def close(self):
@@ -107,33 +124,57 @@ def _safe_name(nodeid):
     return re.sub(r"[^A-Za-z0-9_.-]+", "_", nodeid).strip("_")[:150]
 
 
+# How long the artifacts may wait for an application that still answers: a hung one must not
+# hold the run.
+ARTIFACT_CALL_SECONDS = 3.0
+
+
+def _screenshot(app):
+    """PNG bytes of the screen with the pointer marked, from the X server itself (so that an
+    application that does not answer has one too); else the application's own; else None."""
+    display = getattr(app, "display", None)
+    if display:
+        try:
+            return _xshot.screenshot_of_display(display, getattr(app, "environment", None))
+        except (OSError, subprocess.SubprocessError, ValueError, struct.error):
+            pass
+    if app.process.poll() is not None:
+        return None
+    try:
+        encoded = app.call("screenshot", strict=False, timeout=ARTIFACT_CALL_SECONDS)
+    except (ApplicationGone, CallTimeout, RpcError, OSError):
+        return None
+    return base64.b64decode(encoded) if encoded else None
+
+
 def _save_artifacts(item, app):
     folder = os.path.join(item.config.getoption("vel_artifacts"), _safe_name(item.nodeid))
     os.makedirs(folder, exist_ok=True)
+    # A call the test was still waiting for (it hung): the application is told to give it up.
+    hung = app.cancel_outstanding()
+    # The reason of this client's last call, as its reply carried it: no other client's.
+    reason = app.last_reason
+    if hung is not None:
+        waited = time.monotonic() - hung["start"]
+        arguments = ", ".join(repr(p) for p in hung["params"])
+        reason = (f"{hung['method']}({arguments}) had no reply after {waited:.1f} s"
+                  + (f"; the call before it: {reason}" if reason else ""))
     saved = []
     log_path = os.path.join(folder, "application.log")
     with open(log_path, "w", encoding="utf-8") as log:
         log.write(app.log())
     saved.append(("vel_log", log_path))
-    if app.process.poll() is None:
-        try:
-            encoded = app.call("screenshot")
-            if encoded:
-                shot = os.path.join(folder, "screenshot.png")
-                with open(shot, "wb") as png:
-                    png.write(base64.b64decode(encoded))
-                saved.append(("vel_screenshot", shot))
-        except (ApplicationGone, RpcError, OSError):
-            pass
-        try:
-            reason = app.call("lastFailureReason")
-        except (ApplicationGone, RpcError, OSError):
-            reason = None
-        if reason:
-            reason_path = os.path.join(folder, "last-failure-reason.txt")
-            with open(reason_path, "w", encoding="utf-8") as out:
-                out.write(reason + "\n")
-            saved.append(("vel_last_failure_reason", reason_path))
+    png = _screenshot(app)
+    if png:
+        shot = os.path.join(folder, "screenshot.png")
+        with open(shot, "wb") as out:
+            out.write(png)
+        saved.append(("vel_screenshot", shot))
+    if reason:
+        reason_path = os.path.join(folder, "last-failure-reason.txt")
+        with open(reason_path, "w", encoding="utf-8") as out:
+            out.write(reason + "\n")
+        saved.append(("vel_last_failure_reason", reason_path))
     return saved
 
 

@@ -6,7 +6,10 @@
 The application runs on $DISPLAY (where the person sees it; --display to choose another,
 --xvfb for a private X server) with its automation server. Recording goes on until the
 application closes or Ctrl+C (or SIGTERM); then the script is written: one test that uses the
-`vel` fixture of the pytest plugin, one step per line, each checked. Replay it with
+`vel` fixture of the pytest plugin, one step per line (each raises with its reason when it
+fails, and an action waits for its target first). Type c and Enter in the recorder's terminal
+for a check: the next widget clicked is not clicked but becomes an expectation of what it shows
+(its text, value, checked state or current item). Replay it with
 
     /usr/bin/python3 -m pytest -p vel.pytest_plugin test_session.py
 
@@ -18,7 +21,9 @@ import argparse
 import json
 import os
 import re
+import select
 import shlex
+import shutil
 import signal
 import sys
 import time
@@ -28,9 +33,14 @@ from .launch import LaunchError, launch
 
 # How often the steps so far are fetched, so that an application that closes loses little.
 POLL_SECONDS = 0.2
-# Functions that return nothing: their lines are not asserted.
-_UNCHECKED = frozenset({"dragAndDrop", "dragAndDropSmoothly"})
 _MESSAGE_PREFIX = "vel.record: "
+# The line typed in the terminal that makes the next click a check, and how long the recorder
+# waits for that click, in milliseconds.
+CHECK_KEY = "c"
+CHECK_PICK_MS = 60000
+# What a check expects of a widget, the first property it has: (property, what it is checked by).
+_CHECKED_PROPERTIES = (("checked", "checkable"), ("plainText", None), ("currentText", None),
+                       ("value", None), ("text", None), ("currentRow", None))
 
 
 def python_value(value):
@@ -63,9 +73,27 @@ def step_lines(step, fixture="vel"):
     if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", function):
         return lines + [f"# not replayable: {python_value(function)}"]
     arguments = ", ".join(python_value(argument) for argument in step.get("arguments") or [])
-    call = f"{fixture}.{function}({arguments})"
-    lines.append(call if function in _UNCHECKED else f"assert {call}")
+    lines.append(f"{fixture}.{function}({arguments})")
     return lines
+
+
+def check_line(name, prop, value, fixture="vel"):
+    """The expectation a check in the recording became."""
+    target = f"{fixture}.expect({python_value(name)})"
+    if prop in ("text", "plainText"):
+        return f"{target}.to_have_text({python_value(value)})"
+    return f"{target}.to_have_property({python_value(prop)}, {python_value(value)})"
+
+
+def main_property(client, name):
+    """(property, value) of what the widget `name` shows, or None when it shows none of them."""
+    for prop, condition in _CHECKED_PROPERTIES:
+        if condition is not None and client.call("widgetProperty", name, condition) is not True:
+            continue
+        value = client.call("widgetProperty", name, prop)
+        if value is not None:
+            return prop, value
+    return None
 
 
 def test_name(path):
@@ -75,8 +103,9 @@ def test_name(path):
     return stem if stem.isidentifier() else "test_recorded_session"
 
 
-def script_text(steps, path, app_line=None):
-    """The pytest file for `steps`, as written to `path`."""
+def script_text(steps, path, app_line=None, checks=()):
+    """The pytest file for `steps`, as written to `path`; `checks` are (number of steps before
+    it, line) for the expectations made in check mode."""
     name = os.path.basename(path)
     head = [
         '"""Recorded by vel.record.',
@@ -96,8 +125,12 @@ def script_text(steps, path, app_line=None):
     else:
         head += ["# Name the application with --vel-app or $VEL_APP.", ""]
     body = []
-    for step in steps:
+    pending = sorted(checks, key=lambda check: check[0])
+    for index, step in enumerate(steps):
+        while pending and pending[0][0] <= index:
+            body.append(pending.pop(0)[1])
         body += step_lines(step)
+    body += [line for _, line in pending]
     if not any(line and not line.startswith("#") for line in body):
         body.append("pass  # nothing was recorded")
     return "\n".join(head + ["", f"def {test_name(path)}(vel):"] +
@@ -124,17 +157,49 @@ def _say(message):
     print(_MESSAGE_PREFIX + message, file=sys.stderr, flush=True)
 
 
-def record(path, process=None, poll=POLL_SECONDS):
+def _check_requested(stream):
+    """True when a line of `stream` (the terminal) asks for a check; never waits."""
+    if stream is None or not hasattr(stream, "fileno"):
+        return False
+    try:
+        ready, _, _ = select.select([stream], [], [], 0)
+    except (OSError, ValueError):
+        return False
+    if not ready:
+        return False
+    return stream.readline().strip().lower() == CHECK_KEY
+
+
+def _make_check(client, steps, checks):
+    _say("check: click the widget whose state the test should expect")
+    name = client.call("pickWidget", CHECK_PICK_MS)
+    if name is None:
+        _say(f"no check: {client.last_reason or 'nothing was clicked'}")
+        return
+    shown = main_property(client, name)
+    if shown is None:
+        _say(f"no check: {name} shows no text, value, checked state or current item")
+        return
+    line = check_line(name, *shown)
+    checks.append((len(steps), line))
+    _say(f"check: {line}")
+
+
+def record(path, process=None, poll=POLL_SECONDS, checks=None, terminal=None):
     """Records on the application at socket `path` until it goes or a stop signal comes; returns
-    the steps. `process` (a Popen) tells when a launched application has ended."""
+    the steps. `process` (a Popen) tells when a launched application has ended. Checks asked
+    for in `terminal` (a line "c") are appended to `checks`."""
     steps = []
-    client = Client(path)
+    checks = [] if checks is None else checks
+    client = Client(path, strict=False)
     try:
         if not client.call("startRecording"):
             raise RpcError(-32000, "startRecording refused: " + str(client.call("lastFailureReason")))
-        _say(f"recording (automation socket {path}); Ctrl+C ends it")
+        _say(f"recording (automation socket {path}); c and Enter: a check; Ctrl+C ends it")
         while process is None or process.poll() is None:
             steps = client.call("recordedSteps")
+            if _check_requested(terminal):
+                _make_check(client, steps, checks)
             time.sleep(poll)
         return steps
     except ApplicationGone:
@@ -145,7 +210,7 @@ def record(path, process=None, poll=POLL_SECONDS):
         client.close()
     # The connection may be cut mid-reply: the last steps come over a fresh one.
     try:
-        with Client(path, timeout=10) as final:
+        with Client(path, timeout=10, strict=False) as final:
             return final.call("stopRecording")
     except (ApplicationGone, RpcError, OSError):
         return steps
@@ -164,26 +229,37 @@ def main(argv=None):
                         "(default: $DISPLAY)")
     parser.add_argument("--xvfb", action="store_true",
                         help="start the application on a private X server")
+    parser.add_argument("--inject", action="store_true",
+                        help="start a program that does not link the automation server, with "
+                             "the injection library")
     parser.add_argument("command", nargs=argparse.REMAINDER,
                         help="-- APP ARGS...: the application to start")
     options = parser.parse_args(argv)
     command = options.command[1:] if options.command[:1] == ["--"] else options.command
     if bool(command) == bool(options.socket):
         parser.error("give either -- APP ARGS... or --socket PATH")
+    if command and shutil.which(command[0]) is None:
+        parser.error(f"no program {command[0]!r}: not a path to a program, nor on $PATH")
+    checks = []
+    terminal = sys.stdin if sys.stdin is not None and sys.stdin.isatty() else None
     for number in (signal.SIGINT, signal.SIGTERM):
         signal.signal(number, _on_signal)
     try:
         if options.socket:
-            steps = record(options.socket)
+            steps = record(options.socket, checks=checks, terminal=terminal)
             app_line = options.app
         else:
             display = None if options.xvfb else (options.display or os.environ.get("DISPLAY"))
             try:
-                with launch(command, display=display) as app:
+                with launch(command, display=display, strict=False,
+                            inject=options.inject) as app:
                     _say(f"started {shlex.join(command)} on display {app.display}")
-                    steps = record(app.path, process=app.process)
+                    steps = record(app.path, process=app.process, checks=checks,
+                                   terminal=terminal)
             except LaunchError as error:
-                _say(str(error))
+                hint = "" if options.inject else (
+                    "\n(a program that does not link the automation server needs --inject)")
+                _say(f"{error}{hint}")
                 return 1
             app_line = app_line_of(command)
     except _Stop:
@@ -196,8 +272,8 @@ def main(argv=None):
         for number in (signal.SIGINT, signal.SIGTERM):
             signal.signal(number, signal.SIG_DFL)
     with open(options.output, "w", encoding="utf-8") as out:
-        out.write(script_text(steps, options.output, app_line))
-    _say(f"wrote {len(steps)} steps to {options.output}")
+        out.write(script_text(steps, options.output, app_line, checks))
+    _say(f"wrote {len(steps)} steps and {len(checks)} checks to {options.output}")
     return 0
 
 

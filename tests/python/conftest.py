@@ -86,7 +86,8 @@ def raw(vel):
 
 
 def event_log(app):
-    return app.widgetProperty("MainWindow", "eventLog") or []
+    # The property is set with the first event: until then there is none.
+    return app.widgetProperty("MainWindow", "eventLog", strict=False) or []
 
 
 def wait_until(condition, seconds=WAIT_SECONDS):

@@ -61,7 +61,7 @@ def test_pointer(vel):
     assert vel.mouseLeftDoubleClick("MainWindow.NameEdit") is True
     assert vel.mouseDoubleClick("MainWindow.NameEdit", "left") is True
     # A name that finds nothing is the function's own failure, not a protocol error.
-    assert vel.mouseLeftClick("MainWindow.NoSuchWidget") is False
+    assert vel.mouseLeftClick("MainWindow.NoSuchWidget", wait=0, strict=False) is False
 
 
 def test_menus(vel):
@@ -69,14 +69,16 @@ def test_menus(vel):
     assert logged(vel, "triggered:PNG")
     assert vel.subMenuBarSelect("File.Export.PlainText") == 0
     assert logged(vel, "triggered:PlainText")
-    assert vel.subMenuBarSelect("File.NoSuchItem") < 0
-    assert vel.isMenuBarItemEnabled("MainWindow.MenuBar", "Edit.Undo") == "False"
-    assert vel.IsMenuBarItemChecked("MainWindow.MenuBar", "Edit.WordWrap") == "True"
+    assert vel.subMenuBarSelect("File.NoSuchItem", strict=False) == -3
+    assert vel.isMenuBarItemEnabled("MainWindow.MenuBar", "Edit.Undo") is False
+    assert vel.IsMenuBarItemChecked("MainWindow.MenuBar", "Edit.WordWrap") is True
+    assert vel.IsMenuBarItemChecked("MainWindow.MenuBar", "Edit.WordWrap", strict=False) == "True"
     assert vel.contextMenuSelect("MainWindow.ContextArea", "ContextMenu.Delete") is True
     assert logged(vel, "triggered:Delete")
     assert vel.checkEnabledStateOfMenuBarItems(
         "MenuBar.Edit", [["Undo", False], ["Uppercase", True], ["WordWrap", True]]) is True
-    assert vel.checkEnabledStateOfMenuBarItems("MenuBar.Edit", [["Undo", True]]) is False
+    assert vel.checkEnabledStateOfMenuBarItems("MenuBar.Edit", [["Undo", True]],
+                                               strict=False) is False
     assert vel.widgetProperty("Edit", "visible") is True  # the failed check left it open
 
 
@@ -103,9 +105,9 @@ def test_addressing_and_scheduling(vel):
     widget = vel.fullyResolveNameToWidget("MainWindow.NameEdit")
     assert widget == {"objectName": "NameEdit", "className": "QLineEdit", "visible": True,
                       "enabled": True}
-    assert vel.fullyResolveNameToWidget("MainWindow.Nothing") is None
-    assert vel.find("MainWindow.Nothing") is None
-    assert vel.widgetProperty("MainWindow", "noSuchProperty") is None
+    assert vel.fullyResolveNameToWidget("MainWindow.Nothing", strict=False) is None
+    assert vel.find("MainWindow.Nothing", strict=False) is None
+    assert vel.widgetProperty("MainWindow", "noSuchProperty", strict=False) is None
     assert vel.widgetProperty("MainWindow.NameEdit", "readOnly") is False
     assert vel.maximizeAppMainWindow() is None
     assert vel.widgetProperty("MainWindow", "maximized") is True
@@ -120,18 +122,18 @@ def test_version_and_screenshots(vel):
     assert screen.startswith(b"\x89PNG\r\n\x1a\n")
     widget = vel.screenshot_png("MainWindow.NameEdit")
     assert widget.startswith(b"\x89PNG") and len(widget) < len(screen)
-    assert vel.screenshot("MainWindow.Nothing") is None
+    assert vel.screenshot("MainWindow.Nothing", strict=False) is None
 
 
 def test_reasons_and_waits(vel):
-    assert vel.mouseLeftClick("MainWindow.NoSuchWidget") is False
+    assert vel.mouseLeftClick("MainWindow.NoSuchWidget", wait=0, strict=False) is False
     reason = vel.lastFailureReason()
     assert "NoSuchWidget" in reason
     assert vel.version() and vel.lastFailureReason() == reason, "version is no toolkit call"
     assert vel.waitForWidget("MainWindow.NameEdit") is True
     assert vel.lastFailureReason() == ""
     started = time.monotonic()
-    assert vel.waitForWidget("MainWindow.NeverThere", 300) is False
+    assert vel.waitForWidget("MainWindow.NeverThere", 300, strict=False) is False
     assert 0.25 < time.monotonic() - started < 5
     assert "NeverThere" in vel.lastFailureReason()
     assert vel.waitForWidgetGone("MainWindow.NeverThere", 100) is True
@@ -140,7 +142,7 @@ def test_reasons_and_waits(vel):
     assert vel.waitForProperty("MainWindow.NameEdit", "text", "wait", 2000) is True
     # The JSON number becomes the property's own type (an int) before it is compared.
     assert vel.waitForProperty("MainWindow.NameEdit", "cursorPosition", 4) is True
-    assert vel.waitForProperty("MainWindow.NameEdit", "text", "never", 100) is False
+    assert vel.waitForProperty("MainWindow.NameEdit", "text", "never", 100, strict=False) is False
     # A dialog that opens a while after the click is waited for, worked and seen to go.
     assert vel.mouseLeftClick("MainWindow.LaterButton") is True
     assert vel.waitForWidget("LaterDialog.CloseButton", 5000) is True

@@ -52,3 +52,15 @@ def test_an_unmodified_editor_is_driven_through_the_injection(tmp_path):
         # A menu built in a form designer, by its object names.
         assert app.menuBarSelect("menuBar", "menuEdit.actionSelectAll"), app.lastFailureReason()
         assert app.widgetProperty("statusLabel", "text")
+
+
+def test_an_action_that_ends_the_application_answers_and_the_next_call_is_told(tmp_path):
+    home = tmp_path / "home"
+    (home / ".config").mkdir(parents=True)
+    env = {"HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config")}
+    with vel.launch(["featherpad"], env=env, inject=True) as app:
+        app.activateWindow("FPwin", 5000)
+        # The menu item's handler quits the program: the selection still gets its reply.
+        assert app.menuBarSelect("menuBar", "menuFile.actionQuit") is True
+        with pytest.raises(vel.ApplicationGone, match="exit status 0"):
+            app.version()

@@ -20,7 +20,7 @@ CASES = [
     (b'{"jsonrpc": "2.0", "method": "version", "params": "x", "id": 1}', -32600),
     (b'{"jsonrpc": "2.0", "method": "noSuchMethod", "id": 1}', -32601),
     (b'{"jsonrpc": "2.0", "method": "system(\\"id\\")", "id": 1}', -32601),
-    (b'{"jsonrpc": "2.0", "method": "keyType", "params": ["a"], "id": 1}', -32602),
+    (b'{"jsonrpc": "2.0", "method": "keyType", "params": [], "id": 1}', -32602),
     (b'{"jsonrpc": "2.0", "method": "keyType", "params": [1, false], "id": 1}', -32602),
     (b'{"jsonrpc": "2.0", "method": "keyPress", "params": ["Key_Nope", false], "id": 1}', -32602),
     (b'{"jsonrpc": "2.0", "method": "mouseClick", "params": ["a", "up", 1], "id": 1}', -32602),

@@ -38,22 +38,22 @@ UNICODE_KEYSYM = "odiaeresis"
 UNICODE_CHARACTER = "\u00f6"
 
 EXPECTED_STEPS = [
-    'assert vel.mouseLeftClick("NameEdit")',
-    f'assert vel.keyType("Hello W{UNICODE_CHARACTER}rld", False)',
-    'assert vel.keyAccel("Ctrl+s")',
-    'assert vel.keyPressAndRelease("Key_Return", False)',
-    'assert vel.mouseLeftClick("ApplyButton")',
-    'assert vel.mouseLeftClick("NotesEdit")',
-    'assert vel.keyType("Some Notes", False)',
-    'assert vel.menuBarSelect("MenuBar", "File.Export.Image.PNG")',
-    'assert vel.contextMenuSelect("ContextArea", "ContextMenu.Copy")',
-    'assert vel.openTreeNode("ShotTree", "Shots")',
-    'assert vel.openTreeNode("ShotTree", "Shots.Seq 1")',
+    'vel.mouseLeftClick("NameEdit")',
+    f'vel.keyType("Hello W{UNICODE_CHARACTER}rld", False)',
+    'vel.keyAccel("Ctrl+s")',
+    'vel.keyPressAndRelease("Key_Return", False)',
+    'vel.mouseLeftClick("ApplyButton")',
+    'vel.mouseLeftClick("NotesEdit")',
+    'vel.keyType("Some Notes", False)',
+    'vel.menuBarSelect("MenuBar", "File.Export.Image.PNG")',
+    'vel.contextMenuSelect("ContextArea", "ContextMenu.Copy")',
+    'vel.openTreeNode("ShotTree", "Shots")',
+    'vel.openTreeNode("ShotTree", "Shots.Seq 1")',
     'vel.dragAndDrop("ClipList", "BinList", {"x": 0, "y": 0}, False)',
-    'assert vel.mouseLeftClick("LaterButton")',
-    'assert vel.waitForWidget("CloseButton", 10000)',
-    'assert vel.mouseLeftClick("CloseButton")',
-    'assert vel.waitForWidgetGone("LaterDialog", 10000)',
+    'vel.mouseLeftClick("LaterButton")',
+    'vel.waitForWidget("CloseButton", 10000)',
+    'vel.mouseLeftClick("CloseButton")',
+    'vel.waitForWidgetGone("LaterDialog", 10000)',
 ]
 
 # Collected by pytest beside the written script: the replayed application's state at its end.
