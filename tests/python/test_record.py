@@ -97,7 +97,7 @@ class _Until:
         return 0 if self.event.is_set() else None
 
 
-def test_check_mode_makes_the_next_click_an_expectation(sample_app_argv):
+def test_check_mode_makes_the_next_click_an_expectation(sample_app_argv, monkeypatch):
     # The toolkit's debug lines say when the pick is waiting, so the click comes after it.
     env = dict(os.environ, QT_LOGGING_RULES="vel.toolkit.debug=true")
     with launch(sample_app_argv, env=env) as app:
@@ -116,6 +116,8 @@ def test_check_mode_makes_the_next_click_an_expectation(sample_app_argv):
         try:
             os.write(write_end, b"c\n")
             assert wait_until(lambda: "pickWidget: waiting" in app.log()), app.log()
+            # The private display takes only the holder of its cookie.
+            monkeypatch.setenv("XAUTHORITY", app.xauthority)
             hand = _Display(app.display)
             try:
                 hand.click(point["x"], point["y"])

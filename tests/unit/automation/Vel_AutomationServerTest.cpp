@@ -52,6 +52,10 @@ void hold() {
 QString echo(const QString& text) {
     return text;
 }
+// A reply far larger than its request: texts over the socket are bounded, replies are not.
+QString filler(int characters) {
+    return QString(characters, QLatin1Char('r'));
+}
 void nothing() {}
 
 const Vel_AutomationMethods& probes() {
@@ -59,6 +63,7 @@ const Vel_AutomationMethods& probes() {
         Vel_AutomationMethods m;
         m.add<void>("hold", &hold);
         m.add<QString, const QString&>("echo", &echo);
+        m.add<QString, int>("filler", &filler);
         m.add<void>("nothing", &nothing);
         return m;
     }();
@@ -345,10 +350,10 @@ TEST_F(AutomationServer, HalfLinesOfManyClientsHoldUpNoWholeRequest) {
 TEST_F(AutomationServer, AClientThatDoesNotReadItsRepliesHoldsUpNobodyElse) {
     RawClient& lazy = client(path_);
     lazy.setReading(false);
-    const QByteArray text(kMaxRequestBytes / 2, 'r');
+    const int kReplyCharacters = kMaxRequestBytes / 2;
     const int kRequests = 80; // replies of 40 MiB, more than the bound
     for (int i = 0; i < kRequests; ++i)
-        lazy.send(request("echo", "[\"" + text + "\"]", i));
+        lazy.send(request("filler", "[" + QByteArray::number(kReplyCharacters) + "]", i));
     ASSERT_TRUE(pumpUntil([&] { return !server_->hasRoomForWaitingBytes(); }));
     int rounds = 0;
     pumpUntil([&] { return ++rounds > kSettleRounds; });
@@ -365,7 +370,7 @@ TEST_F(AutomationServer, AClientThatDoesNotReadItsRepliesHoldsUpNobodyElse) {
     ASSERT_TRUE(repliesArrive(lazy, replies, kRequests));
     for (int i = 0; i < kRequests; ++i)
         EXPECT_EQ(replies.at(static_cast<size_t>(i))["id"], i) << "in order, none lost";
-    EXPECT_EQ(replies.back()["result"].toString().size(), text.size());
+    EXPECT_EQ(replies.back()["result"].toString().size(), kReplyCharacters);
     clients_.clear();
     EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; })) << server_->waitingBytes();
 }
