@@ -55,6 +55,8 @@ class Client:
     def __init__(self, path, timeout=DEFAULT_CALL_TIMEOUT):
         self.path = path
         self.timeout = timeout
+        # Callables given a record of each finished call (a trace recorder listens here).
+        self.observers = []
         self.keyboard = _KeyboardDevice(self)
         self.mouse = _MouseDevice(self)
         self._ids = itertools.count(1)
@@ -84,6 +86,23 @@ class Client:
 
     def call(self, method, *params, timeout=...):
         """Run `method` with positional `params` in the application; returns its result."""
+        if not self.observers:
+            return self._exchange(method, params, timeout)
+        start, clock = time.time(), time.monotonic()
+        record = {"method": method, "params": list(params), "start": start, "result": None,
+                  "error": None}
+        try:
+            record["result"] = self._exchange(method, params, timeout)
+            return record["result"]
+        except Exception as error:
+            record["error"] = error
+            raise
+        finally:
+            record["duration"] = time.monotonic() - clock
+            for observer in list(self.observers):
+                observer(record)
+
+    def _exchange(self, method, params, timeout):
         bound = self.timeout if timeout is ... else timeout
         deadline = None if bound is None else time.monotonic() + bound
         if self._socket is None:

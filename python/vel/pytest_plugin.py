@@ -21,6 +21,9 @@ import pytest
 from .client import ApplicationGone, RpcError
 from .launch import DEFAULT_TIMEOUT, launch
 
+# Traces, videos and visual checks: their options and hooks live in a module of their own.
+pytest_plugins = ["vel.evidence_plugin"]
+
 def pytest_addoption(parser):
     group = parser.getgroup("vel", "Vel automation")
     group.addoption("--vel-app", dest="vel_app", default=None,
