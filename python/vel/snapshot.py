@@ -17,6 +17,7 @@ fonts come from scripts/setup, so compare on machines set up alike).
 """
 
 import os
+import time
 
 from . import _images
 from .trace import recorder_of, screen_rect
@@ -106,17 +107,21 @@ def compare_screenshot(app, name, path, max_diff_pixels=0, threshold=DEFAULT_THR
     stem = os.path.splitext(os.path.basename(approved_path))[0]
     png = _quiet(app).screenshot_png(name)
     if not png:
-        raise SnapshotMismatch(f"compare_screenshot({name!r}): no grab: the name resolves to "
-                               f"no widget")
+        why = _quiet(app).call("lastFailureReason") or "the name resolves to no widget"
+        raise SnapshotMismatch(f"compare_screenshot({name!r}): no grab: {why}")
     what = f"compare_screenshot({name!r}, {path!r})"
     trace = recorder_of(app)
+    started = time.time()
+
+    def record(passed, message, images=()):
+        if trace:
+            trace.add_check("compare_screenshot", [name, path], started, passed, message, images)
+
     if update:
         os.makedirs(os.path.dirname(approved_path) or ".", exist_ok=True)
         with open(approved_path, "wb") as out:
             out.write(png)
-        if trace:
-            trace.add_check(what, True, f"approved image written: {approved_path}",
-                            [("approved", png)])
+        record(True, f"approved image written: {approved_path}", [("approved", png)])
         return 0
     actual = _images.decode_png(png)
     try:
@@ -126,23 +131,25 @@ def compare_screenshot(app, name, path, max_diff_pixels=0, threshold=DEFAULT_THR
         paths = _write(artifacts, stem, [("actual", png)])
         message = (f"{what}: no approved image at {approved_path} (run with "
                    f"--vel-update-snapshots to write it); the grab is in {paths['actual']}")
-        if trace:
-            trace.add_check(what, False, message, [("actual", png)])
+        record(False, message, [("actual", png)])
         raise SnapshotMismatch(message, paths=paths)
-    approved = _images.decode_png(approved_png)
+    try:
+        approved = _images.decode_png(approved_png)
+    except _images.ImageError as error:
+        message = f"{what}: the approved image {approved_path} cannot be read: {error}"
+        record(False, message)
+        raise SnapshotMismatch(message) from error
     if (actual.width, actual.height) != (approved.width, approved.height):
         paths = _write(artifacts, stem, [("actual", png), ("approved", approved_png)])
         message = (f"{what}: the grab is {actual.width}x{actual.height}, the approved image "
                    f"{approved.width}x{approved.height}; both are in {artifacts}")
-        if trace:
-            trace.add_check(what, False, message, [("actual", png), ("approved", approved_png)])
+        record(False, message, [("actual", png), ("approved", approved_png)])
         raise SnapshotMismatch(message, paths=paths)
     rects = _mask_rects(_quiet(app), name, mask)
     differing, diff = _images.compare(actual, approved, round(threshold * 255), rects)
     total = approved.width * approved.height
     if differing <= max_diff_pixels:
-        if trace:
-            trace.add_check(what, True, f"{differing} of {total} pixels differ")
+        record(True, f"{differing} of {total} pixels differ")
         return differing
     diff_png = diff.png()
     images = [("actual", png), ("approved", approved_png), ("diff", diff_png)]
@@ -150,6 +157,5 @@ def compare_screenshot(app, name, path, max_diff_pixels=0, threshold=DEFAULT_THR
     message = (f"{what}: {differing} of {total} pixels differ (more than {max_diff_pixels} "
                f"allowed, threshold {threshold}); actual, approved and diff images in "
                f"{artifacts}")
-    if trace:
-        trace.add_check(what, False, message, images)
+    record(False, message, images)
     raise SnapshotMismatch(message, differing, paths)

@@ -47,11 +47,12 @@ _recorders = weakref.WeakKeyDictionary()
 
 
 def recorder_of(app):
-    """The TraceRecorder attached to `app`, or None."""
+    """The TraceRecorder attached to `app` last, or None."""
     try:
-        return _recorders.get(app)
+        attached = _recorders.get(app)
     except TypeError:
         return None
+    return attached[-1] if attached else None
 
 
 def _failed(record):
@@ -129,7 +130,7 @@ class TraceRecorder:
         if observers is None:
             raise TypeError("the client has no observers list to record its calls from")
         observers.append(self.observe)
-        _recorders[self.app] = self
+        _recorders.setdefault(self.app, []).append(self)
         return self
 
     def detach_observer(self):
@@ -140,8 +141,9 @@ class TraceRecorder:
 
     def detach(self):
         self.detach_observer()
-        if recorder_of(self.app) is self:
-            del _recorders[self.app]
+        attached = _recorders.get(self.app, [])
+        if self in attached:
+            attached.remove(self)
         for connection in (self._x, self._side):
             if connection is not None:
                 try:
@@ -223,13 +225,14 @@ class TraceRecorder:
 
     # -- the end of the test ---------------------------------------------------------------
 
-    def add_check(self, what, passed, message, images=()):
+    def add_check(self, what, params, started, passed, message, images=()):
         """A check of the test's own (a snapshot comparison) as a step, with its images as
-        (label, PNG bytes)."""
-        now = time.time() - self.started
+        (label, PNG bytes); `started` is its time.time() at the start."""
         self.steps.append({
-            "kind": "call", "method": what, "params": [], "start": now, "duration": 0.0,
-            "result": message, "error": None, "reason": None if passed else message,
+            "kind": "call", "method": what, "params": list(params),
+            "start": started - self.started, "duration": time.time() - started,
+            "result": message if passed else None, "error": None,
+            "reason": None if passed else message,
             "status": "passed" if passed else "failed",
             "images": [{"label": label, "image": _data_uri(png)} for label, png in images]})
 
