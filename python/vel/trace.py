@@ -269,10 +269,11 @@ class TraceRecorder:
 
 
 def _opened_step(steps):
-    """The step the page opens at: the first failed call, else the failure, else the last."""
-    for kind in ("call", "failure"):
+    """The step the page opens at: the first failed call (or showcase step), else the
+    failure, else the last."""
+    for kinds in (("call", "step"), ("failure",)):
         for index, step in enumerate(steps):
-            if step.get("status") == "failed" and step.get("kind", "call") == kind:
+            if step.get("status") == "failed" and step.get("kind", "call") in kinds:
                 return index
     return len(steps) - 1
 
@@ -342,7 +343,7 @@ main {{ display: flex; height: calc(100vh - 90px); }}
     if (cls) e.className = cls; return e;
   }}
   function label(s) {{
-    if (s.kind === "failure") return s.method;
+    if (s.kind === "failure" || s.kind === "step") return s.method;
     return s.method + "(" + (s.params || []).map(function (p) {{
       return JSON.stringify(p); }}).join(", ") + ")";
   }}
@@ -358,12 +359,16 @@ main {{ display: flex; height: calc(100vh - 90px); }}
     detail.appendChild(text("h2", (i + 1) + ". " + label(s)));
     detail.appendChild(text("p", "status: " + s.status + " \\u00b7 at " + s.start.toFixed(3) +
       " s \\u00b7 took " + (s.duration * 1000).toFixed(1) + " ms", "status-line"));
-    detail.appendChild(text("h3", "parameters"));
-    detail.appendChild(text("pre", JSON.stringify(s.params || [], null, 1), "params"));
+    if ((s.params || []).length) {{
+      detail.appendChild(text("h3", "parameters"));
+      detail.appendChild(text("pre", JSON.stringify(s.params, null, 1), "params"));
+    }}
     if (s.result !== null && s.result !== undefined) {{
       detail.appendChild(text("h3", "result"));
       detail.appendChild(text("pre", s.result, "result"));
     }}
+    if (s.checked) {{ detail.appendChild(text("h3", "what was checked"));
+      detail.appendChild(text("pre", s.checked, "checked")); }}
     if (s.error) {{ detail.appendChild(text("h3", "error"));
       detail.appendChild(text("pre", s.error, "reason")); }}
     if (s.reason) {{ detail.appendChild(text("h3", "reason"));
