@@ -12,6 +12,8 @@ from evidence_support import (artifacts_folder, data_uri_image, page_screenshot,
 from vel import _images
 from vel.trace import SCREENSHOT_MAX_WIDTH, TraceRecorder, screen_rect
 
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
 
 def _colour_at(image, x, y):
     p = (y * image.width + x) * image.channels
@@ -72,8 +74,8 @@ def test_retain_on_failure_keeps_the_failed_tests_trace_and_video_only(tmp_path,
                                                                        sample_app_argv):
     (tmp_path / "test_suite.py").write_text(SUITE)
     app = [os.path.abspath(sample_app_argv[0])] + sample_app_argv[1:]
-    artifacts = tmp_path / "artifacts"
-    report = tmp_path / "report.xml"
+    artifacts = tmp_path / "run" / "artifacts"
+    report = tmp_path / "run" / "report.xml"
     environment = dict(os.environ)
     environment["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
     run = subprocess.run(
@@ -101,6 +103,17 @@ def test_retain_on_failure_keeps_the_failed_tests_trace_and_video_only(tmp_path,
     assert 'data-step="2"' in dom and "NoSuchWidget" in dom
     page_screenshot(properties["vel_trace"],
                     os.path.join(artifacts_folder(request.config, "failed-trace"), "page.png"))
+
+    # The merged report's page links the trace, which the merge copied with its video.
+    merged = tmp_path / "merged"
+    run = subprocess.run([os.path.join(REPOSITORY, "scripts", "merge-reports"), str(tmp_path / "run"),
+                          "-o", str(merged)], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 1, run.stdout + run.stderr  # a test failed
+    index = (merged / "index.html").read_text()
+    link = "artifacts/" + os.path.relpath(properties["vel_trace"], tmp_path)
+    assert f"href='{link}'>trace" in index, index[-3000:]
+    assert os.path.isfile(merged / link)
+    assert os.path.isfile(os.path.join(os.path.dirname(merged / link), "video.webm"))
 
     video = properties["vel_video"]
     assert os.path.dirname(video) == os.path.dirname(properties["vel_trace"])
