@@ -47,9 +47,9 @@ bool compareWidgetImage(const QString& name, const QString& approvedPath, int to
     const QImage actual = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QImage approved;
     if (!approved.load(approvedPath, "PNG"))
-        return Detail::fail(kOperation, name,
-                            QStringLiteral("the approved image \"%1\" cannot be read as a PNG")
-                                .arg(approvedPath));
+        return Detail::fail(
+            kOperation, name,
+            QStringLiteral("the approved image \"%1\" cannot be read as a PNG").arg(approvedPath));
     approved = approved.convertToFormat(QImage::Format_ARGB32);
     if (actual.size() != approved.size())
         return Detail::fail(kOperation, name,

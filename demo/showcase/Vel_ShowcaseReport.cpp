@@ -129,8 +129,8 @@ bool Vel_ShowcaseReport::writeSteps(const QString& title) const {
         steps.append(entry);
         start += step.milliseconds;
     }
-    const QJsonObject trace{{"title", title}, {"status", failed ? "failed" : "passed"},
-                            {"steps", steps}};
+    const QJsonObject trace{
+        {"title", title}, {"status", failed ? "failed" : "passed"}, {"steps", steps}};
     QFile file(QDir(directory_).filePath("report.json"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -49,8 +49,9 @@ TEST_F(ImageComparison, TheApprovedGrabPassesAndAChangeBeyondTheTolerancePassesN
         int tolerance;
         bool same;
     };
-    for (const Case& c : {Case{QColor(100, 100, 100), 0, true}, Case{QColor(103, 100, 100), 2, false},
-                          Case{QColor(103, 100, 100), 3, true}, Case{QColor(100, 100, 90), 9, false}}) {
+    for (const Case& c :
+         {Case{QColor(100, 100, 100), 0, true}, Case{QColor(103, 100, 100), 2, false},
+          Case{QColor(103, 100, 100), 3, true}, Case{QColor(100, 100, 90), 9, false}}) {
         auto widget = swatch(c.colour);
         EXPECT_EQ(Vel_Toolkit::compareWidgetImage("Swatch", approved_, c.tolerance), c.same)
             << c.colour.name().toStdString() << " tolerance " << c.tolerance;
@@ -58,7 +59,8 @@ TEST_F(ImageComparison, TheApprovedGrabPassesAndAChangeBeyondTheTolerancePassesN
         if (c.same) {
             EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
         } else {
-            EXPECT_TRUE(reason.startsWith("compareWidgetImage(\"Swatch\"): 800 of 800 pixels differ"))
+            EXPECT_TRUE(
+                reason.startsWith("compareWidgetImage(\"Swatch\"): 800 of 800 pixels differ"))
                 << reason.toStdString();
             EXPECT_TRUE(reason.contains("the first at (0, 0)")) << reason.toStdString();
         }
