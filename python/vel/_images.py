@@ -252,8 +252,11 @@ def compare(actual, expected, tolerance=0, masks=()):
         faded = bytes(_DIFF_FADE + (v * (255 - _DIFF_FADE)) // 255 for v in b[channel::4])
         diff[channel::3] = faded
     count = 0
-    if a != b:
-        for index in range(width * height):
+    stride = width * 4
+    for y in range(height):
+        if a[y * stride:(y + 1) * stride] == b[y * stride:(y + 1) * stride]:
+            continue  # most rows of a near match are equal: compared at C speed
+        for index in range(y * width, (y + 1) * width):
             if masked[index]:
                 continue
             p = index * 4

@@ -160,6 +160,14 @@ class TraceRecorder:
         self._busy = True
         try:
             self._add_call(record)
+        except Exception as error:  # noqa: BLE001 - a trace never fails the test it records
+            self.steps.append({
+                "kind": "call", "method": record.get("method", "?"),
+                "params": list(record.get("params") or ()),
+                "start": record.get("start", time.time()) - self.started,
+                "duration": record.get("duration", 0.0), "result": None,
+                "error": f"the trace could not record this call: {error}", "reason": None,
+                "status": "failed" if _failed(record) else "passed"})
         finally:
             self._busy = False
 

@@ -3,6 +3,8 @@ grab passes, a changed widget fails with the count and a diff, the change masked
 comparison itself on small images."""
 
 import os
+import subprocess
+import sys
 
 import pytest
 
@@ -110,3 +112,39 @@ def test_png_round_trip_and_alpha():
     assert _images.compare(transparent, rgba, 0)[0] == 1
     with pytest.raises(_images.ImageError):
         _images.decode_png(b"not a png")
+
+
+VISUAL_SUITE = '''
+from vel.snapshot import compare_screenshot
+
+def test_lists(vel):
+    compare_screenshot(vel, "MainWindow.Lists", "approved/lists.png")
+'''
+
+
+def test_the_plugin_writes_approved_images_beside_the_test_file_and_then_compares(
+        tmp_path, sample_app_argv):
+    suite = tmp_path / "suite"
+    suite.mkdir()
+    (suite / "test_visual.py").write_text(VISUAL_SUITE)
+    app = [os.path.abspath(sample_app_argv[0])] + sample_app_argv[1:]
+    environment = dict(os.environ)
+    environment["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
+
+    def run(*options):
+        # From another folder: a relative name is the test file's, not the working folder's.
+        return subprocess.run(
+            [sys.executable, "-m", "pytest", "-p", "no:cacheprovider", "-p", "vel.pytest_plugin",
+             "-q", str(suite / "test_visual.py"), "--rootdir", str(suite), "--vel-app",
+             " ".join(app), "--vel-artifacts", str(tmp_path / "artifacts"), *options],
+            cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=120)
+
+    first = run()
+    assert first.returncode == 1 and "no approved image" in first.stdout, first.stdout
+    updated = run("--vel-update-snapshots")
+    assert updated.returncode == 0, updated.stdout + updated.stderr
+    approved = suite / "approved" / "lists.png"
+    assert approved.read_bytes().startswith(b"\x89PNG")
+    assert not (tmp_path / "approved").exists()
+    compared = run()
+    assert compared.returncode == 0, compared.stdout + compared.stderr
