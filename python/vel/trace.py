@@ -381,9 +381,13 @@ main {{ display: flex; height: calc(100vh - 90px); }}
       detail.appendChild(text("pre", s.error, "reason")); }}
     if (s.reason) {{ detail.appendChild(text("h3", "reason"));
       detail.appendChild(text("pre", s.reason, "reason")); }}
-    if (s.screenshot) {{
-      var img = document.createElement("img"); img.src = s.screenshot;
-      img.alt = "the screen after step " + (i + 1); detail.appendChild(img);
+    // A step without a screenshot of its own (a query) shows the last one before it.
+    var shot = i;
+    while (shot >= 0 && !steps[shot].screenshot) shot--;
+    if (shot >= 0) {{
+      if (shot !== i) detail.appendChild(text("h3", "the screen after step " + (shot + 1)));
+      var img = document.createElement("img"); img.src = steps[shot].screenshot;
+      img.alt = "the screen after step " + (shot + 1); detail.appendChild(img);
     }}
     (s.images || []).forEach(function (a) {{
       detail.appendChild(text("h3", a.label));

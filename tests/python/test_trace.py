@@ -54,6 +54,7 @@ def test_a_trace_has_every_call_and_a_marked_screenshot_after_each_action(vel, t
 
     dom = rendered_dom(page)
     assert dom.count("<li") == 3 and 'data-step="2"' in dom
+    assert "the screen after step 2" in dom, "a query shows the screen of the action before it"
     page_screenshot(page, os.path.join(artifacts_folder(request.config, "trace"), "page.png"))
 
 
