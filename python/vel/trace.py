@@ -25,6 +25,9 @@ from .xdisplay import Display, DisplayError
 SCREENSHOT_MAX_WIDTH = 1024
 # The application's output kept in a trace: its end, when longer.
 LOG_TAIL_CHARACTERS = 200_000
+# The recorder's own look-ups (a reason, a target's rectangle) wait at most this long: an
+# application that does not answer them must not hold the test for the client's long bound.
+LOOKUP_TIMEOUT = 5.0
 # A result longer than this (a widget tree) is cut in the page.
 RESULT_CHARACTERS = 4000
 # Calls that change the screen, with the position of their widget-name parameter (None: none).
@@ -175,7 +178,7 @@ class TraceRecorder:
         """A connection of our own, so our look-ups pass the test's client by."""
         if self._side is None:
             from .client import Client
-            self._side = Client(self.app.path, timeout=getattr(self.app, "timeout", None))
+            self._side = Client(self.app.path, timeout=LOOKUP_TIMEOUT)
         return self._side
 
     def _add_call(self, record):
