@@ -1,9 +1,9 @@
 """RGB(A) images in pure Python (zlib from the standard library): PNG in and out, scaling down,
 marks drawn on a screenshot, and a per-pixel comparison.
 
-An Image holds 8-bit channels, `channels` (3 or 4) per pixel, rows top to bottom. Slicing does
-the work of whole rows at once, so a full screen scales in milliseconds; the per-pixel paths
-(PNG filters, comparison) are meant for widget-sized images.
+An Image holds 8-bit channels, `channels` (3 or 4) per pixel, rows top to bottom. Slicing and
+big-integer arithmetic do the work of whole rows at once, so a full screen is halved in tens of
+milliseconds; the per-pixel paths (PNG filters, comparison) are meant for widget-sized images.
 """
 
 import struct
@@ -37,7 +37,7 @@ class Image:
     @classmethod
     def from_bgrx(cls, width, height, data):
         """An RGB image of an X server's 32-bit pixels (blue, green, red, unused)."""
-        return scaled_bgrx(width, height, data, 1)
+        return _bgrx_to_rgb(width, height, data)
 
     def rgba(self):
         if self.channels == 4:
@@ -97,28 +97,41 @@ class Image:
                 y1 - y0 + 1)
 
 
-def scaled_bgrx(width, height, data, factor):
-    """An RGB image of 32-bit BGRX pixels, keeping every `factor`-th pixel of every
-    `factor`-th row (nearest neighbour: sharp edges, no blending)."""
-    factor = max(1, int(factor))
-    out_width = (width + factor - 1) // factor
-    out_height = (height + factor - 1) // factor
+def _bgrx_to_rgb(width, height, data):
+    out = bytearray(width * height * 3)
+    out[0::3] = data[2::4]
+    out[1::3] = data[1::4]
+    out[2::3] = data[0::4]
+    return Image(width, height, 3, out)
+
+
+def _average(a, b, mask):
+    """The bytewise mean (rounded down) of two equally long byte strings, at C speed: as big
+    integers, a & b plus half of a ^ b, with each byte's low bit dropped before the shift so
+    that nothing crosses into the next byte."""
+    x, y = int.from_bytes(a, "big"), int.from_bytes(b, "big")
+    return ((x & y) + (((x ^ y) & mask) >> 1)).to_bytes(len(a), "big")
+
+
+def halved_bgrx(width, height, data):
+    """(width, height, pixels) of 32-bit pixels at half the size, each the mean of a 2x2 block,
+    so that text stays readable where dropping pixels would break its strokes."""
+    out_width, out_height = width // 2, height // 2
     stride = width * 4
-    out = bytearray(out_width * out_height * 3)
-    row_out = out_width * 3
-    step = 4 * factor
+    row_mask = int.from_bytes(b"\xfe" * stride, "big")
+    half_mask = int.from_bytes(b"\xfe" * (out_width * 4), "big")
+    out = bytearray(out_width * out_height * 4)
+    even = bytearray(out_width * 4)
+    odd = bytearray(out_width * 4)
     for oy in range(out_height):
-        row = data[oy * factor * stride:(oy * factor + 1) * stride]
-        base = oy * row_out
-        out[base:base + row_out:3] = row[2::step]
-        out[base + 1:base + row_out:3] = row[1::step]
-        out[base + 2:base + row_out:3] = row[0::step]
-    return Image(out_width, out_height, 3, out)
-
-
-def scale_factor(width, max_width):
-    """The smallest whole factor that brings `width` down to `max_width` or less."""
-    return max(1, -(-width // max_width))
+        top = data[2 * oy * stride:(2 * oy + 1) * stride]
+        bottom = data[(2 * oy + 1) * stride:(2 * oy + 2) * stride]
+        row = _average(top, bottom, row_mask)
+        for channel in range(4):
+            even[channel::4] = row[channel:out_width * 8:8]
+            odd[channel::4] = row[4 + channel:out_width * 8:8]
+        out[oy * out_width * 4:(oy + 1) * out_width * 4] = _average(even, odd, half_mask)
+    return out_width, out_height, out
 
 
 def _chunk(kind, data):

@@ -226,8 +226,11 @@ class TraceRecorder:
         except (DisplayError, OSError):
             self._x = None
             return None
-        factor = _images.scale_factor(width, self.max_width)
-        image = _images.scaled_bgrx(width, height, pixels, factor)
+        factor = 1
+        while width > self.max_width and width >= 2 and height >= 2:
+            width, height, pixels = _images.halved_bgrx(width, height, pixels)
+            factor *= 2
+        image = _images.Image.from_bgrx(width, height, pixels)
         if target:
             x, y, w, h = (v // factor for v in target)
             image.draw_rectangle(x - 1, y - 1, w + 2, h + 2, _images.TARGET_COLOUR)

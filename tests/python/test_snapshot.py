@@ -148,3 +148,16 @@ def test_the_plugin_writes_approved_images_beside_the_test_file_and_then_compare
     assert not (tmp_path / "approved").exists()
     compared = run()
     assert compared.returncode == 0, compared.stdout + compared.stderr
+
+
+def test_halving_a_screen_averages_each_two_by_two_block():
+    # 4x2 pixels of (blue, green, red, unused): the left block holds 0, 10, 20, 31 in every
+    # channel, the right one 255 and 0 (the mean of a carry-prone pair), rounded down.
+    left = [0, 10, 20, 31]
+    right = [255, 0, 255, 0]
+    rows = [[left[0], left[1], right[0], right[1]], [left[2], left[3], right[2], right[3]]]
+    data = bytes(v for row in rows for value in row for v in (value,) * 4)
+    width, height, pixels = _images.halved_bgrx(4, 2, data)
+    assert (width, height) == (2, 1)
+    # ((0 + 20) / 2 + (10 + 31) / 2) / 2, each step rounded down; (255 + 255) / 2, (0 + 0) / 2 ...
+    assert list(pixels) == [15] * 4 + [127] * 4
