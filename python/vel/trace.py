@@ -19,6 +19,7 @@ import time
 import weakref
 
 from . import _images
+from .client import Client
 from .xdisplay import Display, DisplayError
 
 # Screenshots in a trace are at most this wide (a 1920-pixel screen is halved).
@@ -69,6 +70,8 @@ def _failed(record):
 
 
 def _short(value):
+    if value is None:
+        return None
     text = json.dumps(value, ensure_ascii=False, default=str)
     return text if len(text) <= RESULT_CHARACTERS else text[:RESULT_CHARACTERS] + " …"
 
@@ -93,10 +96,14 @@ def screen_rect(client, name):
     The inspector's tree has every widget's screen geometry under its shortest name. A name
     that resolves to nothing leaves its reason; the tree call that follows clears it again, so
     looking does not change what lastFailureReason says of the test's own calls."""
+    # Geometry is a decoration: whatever fails, the step is kept without it.
     try:
         shortest = client.call("hierarchyNameOf", name)
+    except Exception:  # noqa: BLE001 - a strict client raises where a name resolves to nothing
+        shortest = None
+    try:
         tree = client.call("widgetTreeData")
-    except Exception:  # noqa: BLE001 - geometry is a decoration; the step is kept without it
+    except Exception:  # noqa: BLE001
         return None
     node = _find_in_tree(tree, shortest) if shortest else None
     if not node:
@@ -177,8 +184,12 @@ class TraceRecorder:
     def side_client(self):
         """A connection of our own, so our look-ups pass the test's client by."""
         if self._side is None:
-            from .client import Client
-            self._side = Client(self.app.path, timeout=LOOKUP_TIMEOUT)
+            try:
+                # Raw results where the client can give them: a look-up that finds nothing
+                # is an answer here, not a failure.
+                self._side = Client(self.app.path, timeout=LOOKUP_TIMEOUT, strict=False)
+            except TypeError:
+                self._side = Client(self.app.path, timeout=LOOKUP_TIMEOUT)
         return self._side
 
     def _add_call(self, record):
