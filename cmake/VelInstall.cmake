@@ -78,6 +78,7 @@ set(VEL_API_HEADERS
   toolkit/Vel_DragAndDrop.h
   toolkit/Vel_Fill.h
   toolkit/Vel_HierarchyNames.h
+  toolkit/Vel_ImageComparison.h
   toolkit/Vel_Inspector.h
   toolkit/Vel_KeyOperations.h
   toolkit/Vel_KeySequence.h

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -78,7 +81,7 @@ void Vel_ShowcaseReport::printSummary() const {
     for (const Vel_ShowcaseStepResult& step : steps_)
         passed += step.passed ? 1 : 0;
     printf("%s\n", QString(150, '-').toUtf8().constData());
-    printf("%d of %d steps passed. Report: %s/report.html, JUnit: %s/report.xml\n", passed,
+    printf("%d of %d steps passed. Steps: %s/report.json, JUnit: %s/report.xml\n", passed,
            static_cast<int>(steps_.size()), qPrintable(directory_), qPrintable(directory_));
 }
 
@@ -99,37 +102,40 @@ QString Vel_ShowcaseReport::saveScreenshot(int number, const QString& slug) cons
 }
 
 bool Vel_ShowcaseReport::write(const QString& title) const {
-    const bool html = writeHtml(title);
+    const bool steps = writeSteps(title);
     const bool junit = writeJUnit(title);
-    return html && junit;
+    return steps && junit;
 }
 
-bool Vel_ShowcaseReport::writeHtml(const QString& title) const {
-    QString rows;
+// The steps as a trace's data: python3 -m vel.trace renders them as the same page as a pytest
+// test's trace (scripts/demo does), with the screenshots inline.
+bool Vel_ShowcaseReport::writeSteps(const QString& title) const {
+    QJsonArray steps;
+    qint64 start = 0;
+    bool failed = false;
     for (const Vel_ShowcaseStepResult& step : steps_) {
-        rows += QString("<tr class=\"%1\"><td>%2</td><td><code>%3</code></td><td>%4</td>"
-                        "<td>%5</td><td>%6</td><td>%7</td></tr>\n")
-                    .arg(step.passed ? "ok" : "failed")
-                    .arg(step.number)
-                    .arg(step.call.toHtmlEscaped(), step.result.toHtmlEscaped(),
-                         step.checked.toHtmlEscaped())
-                    .arg(step.milliseconds)
-                    .arg(step.screenshot.isEmpty()
-                             ? QString()
-                             : QString("<a href=\"%1\"><img src=\"%1\" alt=\"step %2\"></a>")
-                                   .arg(step.screenshot.toHtmlEscaped())
-                                   .arg(step.number));
+        failed = failed || !step.passed;
+        QJsonObject entry{{"kind", "step"},
+                          {"method", step.call},
+                          {"params", QJsonArray()},
+                          {"result", step.result},
+                          {"checked", step.checked},
+                          {"reason", step.passed ? QJsonValue() : QJsonValue(step.checked)},
+                          {"status", step.passed ? "passed" : "failed"},
+                          {"start", start / 1000.0},
+                          {"duration", step.milliseconds / 1000.0}};
+        if (!step.screenshot.isEmpty())
+            entry.insert("screenshot", step.screenshot);
+        steps.append(entry);
+        start += step.milliseconds;
     }
-    const QString page =
-        QString("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
-                "<style>body{font-family:sans-serif;margin:2em}table{border-collapse:collapse}"
-                "td,th{border:1px solid #ccc;padding:4px 8px;vertical-align:top}"
-                "tr.failed{background:#fdd}tr.ok td:nth-child(5){color:#060}"
-                "img{width:480px}</style></head><body>\n<h1>%1</h1>\n"
-                "<table><tr><th>#</th><th>call</th><th>result</th><th>what was checked</th>"
-                "<th>ms</th><th>screen afterwards</th></tr>\n%2</table></body></html>\n")
-            .arg(title.toHtmlEscaped(), rows);
-    return writeFile(QDir(directory_).filePath("report.html"), page);
+    const QJsonObject trace{
+        {"title", title}, {"status", failed ? "failed" : "passed"}, {"steps", steps}};
+    QFile file(QDir(directory_).filePath("report.json"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray json = QJsonDocument(trace).toJson();
+    return file.write(json) == json.size();
 }
 
 bool Vel_ShowcaseReport::writeJUnit(const QString& title) const {

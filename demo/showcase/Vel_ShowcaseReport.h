@@ -1,5 +1,6 @@
-// The showcase's step report: a table on standard output, and report.html, report.xml (JUnit)
-// and one screenshot per screen-changing step in the output folder.
+// The showcase's step report: a table on standard output, and report.json (the steps, which
+// python3 -m vel.trace renders as report.html), report.xml (JUnit) and one screenshot per
+// screen-changing step in the output folder.
 #pragma once
 
 #include <QString>
@@ -23,7 +24,7 @@ public:
     void add(const Vel_ShowcaseStepResult& step);
     // Saves the screen as NN-<slug>.png; returns the file name, empty when it failed.
     QString saveScreenshot(int number, const QString& slug) const;
-    // Writes report.html and report.xml; false when either could not be written.
+    // Writes report.json and report.xml; false when either could not be written.
     bool write(const QString& title) const;
 
     const QVector<Vel_ShowcaseStepResult>& steps() const { return steps_; }
@@ -32,7 +33,7 @@ public:
     void printSummary() const;
 
 private:
-    bool writeHtml(const QString& title) const;
+    bool writeSteps(const QString& title) const;
     bool writeJUnit(const QString& title) const;
 
     QString directory_;

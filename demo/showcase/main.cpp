@@ -1,5 +1,5 @@
 // vel_showcase: the sample application driven through every toolkit family by its automation
-// task, with a step report (table, report.html, report.xml, screenshots). Exit code 0 when every
+// task, with a step report (table, report.json, report.xml, screenshots). Exit code 0 when every
 // step's check passed.
 #include "Vel_ShowcaseReport.h"
 #include "Vel_ShowcaseScenario.h"

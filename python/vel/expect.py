@@ -83,6 +83,18 @@ class Expectation:
         return self._wait(expectation, timeout, "waitForProperty", prop, value)
 
 
+    def to_match_screenshot(self, path, max_diff_pixels=0, threshold=None, mask=(), **options):
+        """The grab of the widget (or window) matches the approved PNG at `path` (relative:
+        from the test file's folder): at most `max_diff_pixels` pixels differ by more than
+        `threshold` (a fraction of a channel's range) outside the `mask` (names or screen
+        rectangles). Otherwise raises SnapshotMismatch with the count, and writes the actual,
+        the approved and a diff image into the test's artifacts. Returns the count."""
+        from .snapshot import DEFAULT_THRESHOLD, compare_screenshot
+        return compare_screenshot(self.app, self.name, path, max_diff_pixels=max_diff_pixels,
+                                  threshold=DEFAULT_THRESHOLD if threshold is None else threshold,
+                                  mask=mask, **options)
+
+
 def _qt_pattern(pattern):
     """A Python pattern as the application's regular expressions read it: the flags inline."""
     flags = ""

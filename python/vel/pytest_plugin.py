@@ -27,6 +27,10 @@ from . import _xshot
 from .client import DEFAULT_WAIT_MS, ApplicationGone, CallTimeout, RpcError
 from .launch import DEFAULT_TIMEOUT, launch
 
+# Traces, videos and visual checks: their options and hooks live in a module of their own.
+pytest_plugins = ["vel.evidence_plugin"]
+
+
 def pytest_addoption(parser):
     group = parser.getgroup("vel", "Vel automation")
     group.addoption("--vel-app", dest="vel_app", default=None,
