@@ -171,15 +171,24 @@ class Client:
     def call(self, method, *params, timeout=..., strict=None):
         """Run `method` with positional `params` in the application; returns its result (raises
         ActionFailed on a failure value when strict)."""
+        return self._call(method, params, timeout, strict)
+
+    def _call(self, method, params, timeout, strict, before=None):
+        # `before` runs first inside the same step (an action's wait for its target), so that
+        # observers see one call whose duration includes it.
         start = time.monotonic()
         result, reason, error = None, "", None
         try:
+            if before is not None:
+                before()
             result, reason = self._request(method, params, timeout)
             self.last_reason = reason
             return self._checked(method, params, result, reason,
                                  self.strict if strict is None else strict)
         except BaseException as caught:
             error = caught
+            if isinstance(caught, ActionFailed):
+                reason = caught.reason
             raise
         finally:
             for observer in list(self.observers):
@@ -283,15 +292,20 @@ class Client:
     def _act(self, method, name, params, wait, timeout, strict):
         """An action on `name`: first, bounded, until its target can take it."""
         bound = self.wait if wait is None else wait
-        if bound and bound > 0:
-            ready = self.call("waitForActionable", name, int(bound),
-                              timeout=self.call_bound(bound) if timeout is ... else timeout,
-                              strict=False)
+
+        def wait_for_target():
+            if not bound or bound <= 0:
+                return
+            ready, reason = self._request(
+                "waitForActionable", (name, int(bound)),
+                self.call_bound(bound) if timeout is ... else timeout)
+            self.last_reason = reason
             # Raw results act all the same and give the action's own result.
             if ready is False and (self.strict if strict is None else strict):
                 # The action's own failure: it was never made, for the reason the wait gave.
-                raise ActionFailed(method, params, False, self.last_reason)
-        return self.call(method, *params, timeout=timeout, strict=strict)
+                raise ActionFailed(method, params, False, reason)
+
+        return self._call(method, params, timeout, strict, before=wait_for_target)
 
     def notify(self, method, *params):
         """Send `method` as a notification: it runs, and no reply comes."""
