@@ -187,3 +187,9 @@ def test_observers_are_told_of_every_call(vel):
     method, params, start, duration, result, reason, error = seen[1]
     assert params == ["Nowhere"] and result is False and "Nowhere" in reason
     assert isinstance(error, vel_module.ActionFailed) and 0 <= duration < 5 and start > 0
+    # An action's wait for its target is part of the action's step, with the wait's reason.
+    seen.clear()
+    with pytest.raises(vel_module.ActionFailed):
+        vel.mouseLeftClick("Nowhere", wait=300)
+    assert [told[0] for told in seen] == ["mouseLeftClick"]
+    assert seen[0][3] >= 0.3 and "Nowhere" in seen[0][5]
