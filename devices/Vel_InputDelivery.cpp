@@ -2,8 +2,8 @@
 // Injected events travel through the X server to the application's own connection; on a loaded
 // machine that can take longer than the rounds meant for them, and the application then sees a
 // click after the settle that waited for it, or reads a typed key with a keymap that a later
-// character has already changed. A round trip on the application's connection puts every event
-// that the server sent before it in that connection's queue.
+// character has already changed. A mark sent through the server behind those events comes back
+// through the application's own event processing only once it has handled them.
 #include "Vel_InputDelivery.h"
 
 #include "Vel_InputRecords.h"
@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -35,8 +34,7 @@ namespace Vel_Devices {
 namespace {
 
 bool onGuiThread() {
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application != nullptr && QThread::currentThread() == application->thread();
+    return TaskScheduler::isGuiThread();
 }
 
 // Qt's own X connection; null without a GUI application on X.
@@ -47,21 +45,6 @@ Display* applicationDisplay() {
 
 } // namespace
 #endif
-
-void awaitInjectedInput() {
-#ifndef _WIN32
-    if (!onGuiThread())
-        return;
-    // GUI thread only, so no lock: the count of records already waited for.
-    static std::uint64_t awaited = 0;
-    const std::uint64_t injected = Vel_Platform::injectedRecordCount();
-    if (injected == awaited)
-        return;
-    awaited = injected;
-    if (Display* display = applicationDisplay())
-        XSync(display, False);
-#endif
-}
 
 #ifndef _WIN32
 namespace {
@@ -126,16 +109,40 @@ private:
 } // namespace
 #endif
 
-void awaitInputHandled() {
 #ifndef _WIN32
-    Display* display = onGuiThread() ? applicationDisplay() : nullptr;
-    if (display == nullptr)
-        return;
+namespace {
+
+// GUI thread only, so no lock: the count of injected records that the application is known to
+// have handled (a mark sent after them came back), or whose wait ran out.
+std::uint64_t handledThrough = 0;
+
+void awaitHandledOn(Display* display) {
     // One per application display, for the life of the process (GUI thread only).
     static HandledMark* mark = nullptr;
     if (mark == nullptr || mark->display() != display)
         mark = new HandledMark(display);
+    // Counted before the mark goes out: what is injected while it travels is not behind it.
+    const std::uint64_t injected = Vel_Platform::injectedRecordCount();
     mark->await();
+    handledThrough = injected;
+}
+
+} // namespace
+#endif
+
+void awaitInputHandled() {
+#ifndef _WIN32
+    if (Display* display = onGuiThread() ? applicationDisplay() : nullptr)
+        awaitHandledOn(display);
+#endif
+}
+
+void awaitInjectedInputHandled() {
+#ifndef _WIN32
+    if (!onGuiThread() || Vel_Platform::injectedRecordCount() == handledThrough)
+        return;
+    if (Display* display = applicationDisplay())
+        awaitHandledOn(display);
 #endif
 }
 

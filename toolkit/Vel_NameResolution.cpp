@@ -2,6 +2,7 @@
 #include "Vel_NameResolution.h"
 #include "Vel_Connections.h"
 #include "Vel_FailureReason.h"
+#include "Vel_GuiThread.h"
 
 #include "Vel_HierarchyNames.h"
 
@@ -15,7 +16,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
-#include <QThread>
 
 namespace {
 
@@ -53,7 +53,7 @@ bool isDirty() {
 
 bool canCreateWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-           QThread::currentThread() == QCoreApplication::instance()->thread();
+           Vel_Toolkit::Detail::isGuiThread();
 }
 
 // Never shown. Held as a QPointer: should someone delete it, the next request makes a new one

@@ -1,6 +1,7 @@
 #include "Rox_IPointOfInterestFinder.h"
 
 #include "Rox_ActionMatching.h"
+#include "Rox_ButtonClickPoint.h"
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
 #include "Rox_WindowOrder.h"
@@ -164,8 +165,7 @@ QWidget* continuationOf(const Target& target) {
 Rox_PointOfInterest pointOf(const Target& target) {
     switch (target.kind) {
     case Target::Widget:
-        return Rox_PointOfInterest(target.widget,
-                                   target.widget->mapToGlobal(target.widget->rect().center()));
+        return Rox_PointOfInterest(target.widget, target.widget->mapToGlobal(Rox_ButtonClickPoint::clickPoint(*target.widget)));
     case Target::Action: {
         const QRect geometry = actionGeometry(target.widget, target.action);
         if (geometry.isEmpty())
