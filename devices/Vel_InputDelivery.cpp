@@ -15,9 +15,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -76,11 +76,17 @@ public:
         const unsigned char value = 0;
         XChangeProperty(display_, window_, atom_, XA_INTEGER, 8, PropModeReplace, &value, 1);
         XFlush(display_);
-        QElapsedTimer clock;
-        clock.start();
-        while (seen_ < wanted && clock.elapsed() < kHandledBoundMs) {
-            TaskScheduler::instance()->runOutsideTask(
-                [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        // Waiting in the event loop instead of polling it: on a loaded machine the thread that
+        // reads the application's connection needs the processor to bring the events in. The
+        // timer ends a wait at the bound.
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(kHandledBoundMs);
+        while (seen_ < wanted && bound.isActive()) {
+            TaskScheduler::instance()->runOutsideTask([] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents |
+                                                QEventLoop::WaitForMoreEvents);
+            });
         }
     }
 

@@ -47,8 +47,7 @@ Vel_KeyboardDevice& Vel_KeyboardDevice::keyboard() {
 bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned long flags) {
     const Vel_Platform::INPUT record =
         Vel_Platform::keyboardRecord(virtualKey, static_cast<std::uint32_t>(flags));
-    if ((flags & kKeyUp) == 0 &&
-        Vel_Platform::inputWillChangeDisplay(record))
+    if ((flags & kKeyUp) == 0 && Vel_Platform::inputWillChangeDisplay(record))
         Vel_Devices::awaitInputHandled();
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) == 1)
         return true;
@@ -110,7 +109,8 @@ bool Vel_KeyboardDevice::sendRelease(Qt::Key key, bool keypad) {
     const VirtualKeyEntry entry = lookupVirtualKey(key, keypad);
     if (entry.virtualKey == 0)
         return sendUnicodeInput(static_cast<unsigned short>(key & 0xFFFF), true);
-    return sendKeyboardInput(entry.virtualKey, isExtended(entry, key, keypad) ? kExtended | kKeyUp : kKeyUp);
+    return sendKeyboardInput(entry.virtualKey,
+                             isExtended(entry, key, keypad) ? kExtended | kKeyUp : kKeyUp);
 }
 
 bool Vel_KeyboardDevice::tapCapsLock() {

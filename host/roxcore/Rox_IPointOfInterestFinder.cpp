@@ -165,7 +165,9 @@ QWidget* continuationOf(const Target& target) {
 Rox_PointOfInterest pointOf(const Target& target) {
     switch (target.kind) {
     case Target::Widget:
-        return Rox_PointOfInterest(target.widget, target.widget->mapToGlobal(Rox_ButtonClickPoint::clickPoint(*target.widget)));
+        return Rox_PointOfInterest(
+            target.widget,
+            target.widget->mapToGlobal(Rox_ButtonClickPoint::clickPoint(*target.widget)));
     case Target::Action: {
         const QRect geometry = actionGeometry(target.widget, target.action);
         if (geometry.isEmpty())

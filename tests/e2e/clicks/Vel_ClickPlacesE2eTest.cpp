@@ -24,9 +24,7 @@ constexpr auto LeftButton = Vel_MouseDevice::LeftButton;
 // internal id the entry's place.
 class OwnTreeModel : public QAbstractItemModel {
 public:
-    OwnTreeModel() {
-        nodes_ = {{"A", -1}, {"b", 0}, {"x", 1}, {"c", 0}, {"D", -1}, {"e", 4}};
-    }
+    OwnTreeModel() { nodes_ = {{"A", -1}, {"b", 0}, {"x", 1}, {"c", 0}, {"D", -1}, {"e", 4}}; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override {
         const int id = childAt(parent.isValid() ? static_cast<int>(parent.internalId()) : -1, row);
@@ -169,9 +167,8 @@ TEST_F(ClickPlaces, ANodeOpenedWhileTheTreeAnimatesItsCollapseStaysOpen) {
     ASSERT_TRUE(vel_waitUntil([&] { return !animating(); }));
     tree->collapse(nodeA());
     ASSERT_TRUE(animating()) << "the collapse is not animated";
-    inAutomationTask([&] {
-        EXPECT_TRUE(Vel_Toolkit::openTreeNode("ClickWindow.OwnTree", "A")) << reason();
-    });
+    inAutomationTask(
+        [&] { EXPECT_TRUE(Vel_Toolkit::openTreeNode("ClickWindow.OwnTree", "A")) << reason(); });
     ASSERT_TRUE(vel_waitUntil([&] { return !animating(); }));
     EXPECT_TRUE(tree->isExpanded(nodeA()));
 }

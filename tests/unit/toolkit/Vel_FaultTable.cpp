@@ -128,7 +128,8 @@ void checkRefusalsClosingPopups(Vel_RecordingSession& session, const Vel_FaultCa
                   std::vector<INPUT>(full.begin(), full.begin() + static_cast<long>(k - 1)));
         const std::vector<INPUT> after(accepted.begin() + static_cast<long>(k - 1), accepted.end());
         // After a refused Escape-down the next taps are the next attempts.
-        EXPECT_TRUE(onlyEscapeTaps(after)) << "after the refusal: " << testing::PrintToString(after);
+        EXPECT_TRUE(onlyEscapeTaps(after))
+            << "after the refusal: " << testing::PrintToString(after);
         EXPECT_EQ(session.backend().offeredCount(), static_cast<int>(accepted.size() + 1));
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a popup was left open";
         EXPECT_EQ(session.reports(), vel_reportsForRefused(full[k - 1]));
@@ -152,7 +153,6 @@ std::vector<Vel_AssertReport> vel_reportsForRefused(const INPUT& record) {
     ADD_FAILURE() << "no report known for " << record;
     return {};
 }
-
 
 void vel_checkEveryRefusal(Vel_RecordingSession& session, const Vel_FaultCase& faultCase,
                            const std::function<void()>& beforeEachRun) {

@@ -102,33 +102,28 @@ TEST_P(SubMenuSelection, GivesItsCodeAndTriggersOnlyOnSuccess) {
     EXPECT_EQ(yields.count(), c.yields);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SubMenuSelection,
-                         testing::Values(
-                             // Success: triggered directly, after closing the popups (none).
-                             SubMenuCase{"Tools.Run", 0, "Run", 0},
-                             SubMenuCase{"Tools.rUN nOW", 0, "Run", 0},
-                             SubMenuCase{"Window.TestBar.Tools.Run", 0, "Run", 0},
-                             SubMenuCase{"Tools.More Things.Deep", 0, "Deep", 100},
-                             SubMenuCase{"More.deep item", 0, "Deep", 0},
-                             // The last item names an enabled widget: nothing at all is done.
-                             SubMenuCase{"Tools.More", 0, "", 0},
-                             SubMenuCase{"Plain", 0, "", 0},
-                             // Nothing names an enabled widget.
-                             SubMenuCase{"Nothing.AtAll", -1, "", 0},
-                             SubMenuCase{"Off.Run", -1, "", 0},
-                             SubMenuCase{"", -1, "", 0},
-                             // Hidden or disabled actions.
-                             SubMenuCase{"Tools.Old Stuff", -2, "", 0},
-                             SubMenuCase{"Tools.Hidden", -2, "", 0},
-                             // Not in the menu, or not a menu.
-                             SubMenuCase{"Tools.Missing", -3, "", 0},
-                             SubMenuCase{"Tools.run", -3, "", 0},
-                             SubMenuCase{"Tools.", -3, "", 0},
-                             SubMenuCase{"Plain.Run", -3, "", 0},
-                             SubMenuCase{"Tools.Run Now.Deep", -3, "", 100}),
-                         [](const testing::TestParamInfo<SubMenuCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SubMenuSelection,
+    testing::Values(
+        // Success: triggered directly, after closing the popups (none).
+        SubMenuCase{"Tools.Run", 0, "Run", 0}, SubMenuCase{"Tools.rUN nOW", 0, "Run", 0},
+        SubMenuCase{"Window.TestBar.Tools.Run", 0, "Run", 0},
+        SubMenuCase{"Tools.More Things.Deep", 0, "Deep", 100},
+        SubMenuCase{"More.deep item", 0, "Deep", 0},
+        // The last item names an enabled widget: nothing at all is done.
+        SubMenuCase{"Tools.More", 0, "", 0}, SubMenuCase{"Plain", 0, "", 0},
+        // Nothing names an enabled widget.
+        SubMenuCase{"Nothing.AtAll", -1, "", 0}, SubMenuCase{"Off.Run", -1, "", 0},
+        SubMenuCase{"", -1, "", 0},
+        // Hidden or disabled actions.
+        SubMenuCase{"Tools.Old Stuff", -2, "", 0}, SubMenuCase{"Tools.Hidden", -2, "", 0},
+        // Not in the menu, or not a menu.
+        SubMenuCase{"Tools.Missing", -3, "", 0}, SubMenuCase{"Tools.run", -3, "", 0},
+        SubMenuCase{"Tools.", -3, "", 0}, SubMenuCase{"Plain.Run", -3, "", 0},
+        SubMenuCase{"Tools.Run Now.Deep", -3, "", 100}),
+    [](const testing::TestParamInfo<SubMenuCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
 
 TEST_F(MenuSelection, SubMenuSelectClosesThePopupsBeforeTriggering) {
     openTools();
