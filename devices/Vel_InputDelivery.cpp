@@ -15,6 +15,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -52,6 +53,8 @@ namespace {
 // How long awaitInputHandled() waits for its mark at most: an application that does not
 // process its events meanwhile (a frozen GUI thread) must not hold the caller.
 constexpr int kHandledBoundMs = 2000;
+// How long it polls the event loop for the mark before it waits in it.
+constexpr int kPollingMs = 2;
 
 // A property change on a window of the application's own connection: the server queues its
 // notification behind every event it sent that connection before, and the application's
@@ -76,16 +79,22 @@ public:
         const unsigned char value = 0;
         XChangeProperty(display_, window_, atom_, XA_INTEGER, 8, PropModeReplace, &value, 1);
         XFlush(display_);
-        // Waiting in the event loop instead of polling it: on a loaded machine the thread that
-        // reads the application's connection needs the processor to bring the events in. The
-        // timer ends a wait at the bound.
+        // The mark usually comes back within a few rounds of the event loop. When it does not,
+        // the loop waits for events instead of polling: on a loaded machine the thread that
+        // reads the application's connection needs the processor to bring the events in, and
+        // a wake-up each round would cost more than the polling. The timer ends the wait at the
+        // bound.
+        QElapsedTimer polling;
+        polling.start();
         QTimer bound;
         bound.setSingleShot(true);
         bound.start(kHandledBoundMs);
         while (seen_ < wanted && bound.isActive()) {
-            TaskScheduler::instance()->runOutsideTask([] {
-                QCoreApplication::processEvents(QEventLoop::AllEvents |
-                                                QEventLoop::WaitForMoreEvents);
+            const bool wait = polling.elapsed() >= kPollingMs;
+            TaskScheduler::instance()->runOutsideTask([wait] {
+                QCoreApplication::processEvents(wait ? QEventLoop::AllEvents |
+                                                           QEventLoop::WaitForMoreEvents
+                                                     : QEventLoop::AllEvents);
             });
         }
     }

@@ -15,7 +15,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-
 namespace {
 
 // A loaded machine in miniature: the thread that reads the application's X connection gets the
@@ -94,8 +93,8 @@ TEST_F(SettledMeansHandled, ClicksAndKeysAreHandledWhenTheCallsReturn) {
             EXPECT_EQ(clicks, round) << "the click of round " << round << " was not handled yet";
             ASSERT_TRUE(Vel_Toolkit::mouseLeftClick("MainWindow.NameEdit"));
             ASSERT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_X, false));
-            EXPECT_EQ(edit->text().size(), round) << "the key of round " << round
-                                                  << " was not handled yet";
+            EXPECT_EQ(edit->text().size(), round)
+                << "the key of round " << round << " was not handled yet";
         }
     });
 }
