@@ -15,16 +15,14 @@
 namespace {
 
 // The area the button takes clicks in, as the button itself asks the style.
-template <typename Button>
-QRect clickArea(Button& button, QStyle::SubElement element) {
+template <typename Button> QRect clickArea(Button& button, QStyle::SubElement element) {
     QStyleOptionButton option;
     option.initFrom(&button);
     option.text = button.text();
     return button.style()->subElementRect(element, &option, &button);
 }
 
-template <typename Button>
-void checkStretchedAndPlain(QStyle::SubElement element) {
+template <typename Button> void checkStretchedAndPlain(QStyle::SubElement element) {
     Button stretched(QStringLiteral("Single click"));
     stretched.resize(481, 24);
     const QPoint point = Rox_ButtonClickPoint::clickPoint(stretched);
