@@ -97,6 +97,18 @@ struct PrintFigures {
     }
 } printFigures;
 
+// One run of the operation with its k-th record refused; its result.
+bool runRefusing(Vel_RecordingSession& session, const Vel_FaultCase& faultCase, size_t k,
+                 const std::function<void()>& beforeEachRun) {
+    if (beforeEachRun)
+        beforeEachRun();
+    session.clear();
+    session.backend().refuseRecord(static_cast<int>(k));
+    const bool result = faultCase.run();
+    faultsInjected.fetch_add(1);
+    return result;
+}
+
 // Escape pressed and released, tap after tap.
 bool onlyEscapeTaps(const std::vector<INPUT>& records) {
     for (size_t i = 0; i < records.size(); ++i) {
@@ -114,12 +126,7 @@ void checkRefusalsClosingPopups(Vel_RecordingSession& session, const Vel_FaultCa
     for (size_t k = 1; k <= full.size(); ++k) {
         SCOPED_TRACE(testing::Message() << "record " << k << " of " << full.size() << " refused ("
                                         << full[k - 1] << ")");
-        if (beforeEachRun)
-            beforeEachRun();
-        session.clear();
-        session.backend().refuseRecord(static_cast<int>(k));
-        const bool result = faultCase.run();
-        faultsInjected.fetch_add(1);
+        const bool result = runRefusing(session, faultCase, k, beforeEachRun);
 
         EXPECT_EQ(result, faultCase.resultWhenRefused);
         const std::vector<INPUT> accepted = session.records();
@@ -171,12 +178,7 @@ void vel_checkEveryRefusal(Vel_RecordingSession& session, const Vel_FaultCase& f
     for (size_t k = 1; k <= full.size(); ++k) {
         SCOPED_TRACE(testing::Message() << "record " << k << " of " << full.size() << " refused ("
                                         << full[k - 1] << ")");
-        if (beforeEachRun)
-            beforeEachRun();
-        session.clear();
-        session.backend().refuseRecord(static_cast<int>(k));
-        const bool result = faultCase.run();
-        faultsInjected.fetch_add(1);
+        const bool result = runRefusing(session, faultCase, k, beforeEachRun);
 
         EXPECT_EQ(result, expectedResult(faultCase, k));
         EXPECT_EQ(session.backend().offeredCount(), expectedOffered(faultCase, full, k))
