@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -70,6 +71,17 @@ private:
     std::vector<Node> nodes_;
 };
 
+// Counts the presses and double clicks that reach it.
+class PressCounter : public QWidget {
+public:
+    int presses = 0;
+    int doubleClicks = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void mouseDoubleClickEvent(QMouseEvent*) override { ++doubleClicks; }
+};
+
 class ClickPlaces : public Vel_SampleAppTest {
 protected:
     void SetUp() override {
@@ -89,7 +101,11 @@ protected:
             layout->addWidget(widget);
         }
         layout->addWidget(tree);
-        own->resize(520, 360);
+        pad = new PressCounter;
+        pad->setObjectName("Pad");
+        pad->setMinimumHeight(40);
+        layout->addWidget(pad);
+        own->resize(520, 400);
         own->move(700, 0);
         ASSERT_TRUE(vel_showAndActivate(own.get()));
         QObject::connect(tree, &QTreeView::doubleClicked, [this] { ++doubleClicks; });
@@ -116,6 +132,7 @@ protected:
     QCheckBox* box = nullptr;
     QRadioButton* radio = nullptr;
     QTreeView* tree = nullptr;
+    PressCounter* pad = nullptr;
     int doubleClicks = 0;
 };
 
@@ -171,6 +188,23 @@ TEST_F(ClickPlaces, ANodeOpenedWhileTheTreeAnimatesItsCollapseStaysOpen) {
         [&] { EXPECT_TRUE(Vel_Toolkit::openTreeNode("ClickWindow.OwnTree", "A")) << reason(); });
     ASSERT_TRUE(vel_waitUntil([&] { return !animating(); }));
     EXPECT_TRUE(tree->isExpanded(nodeA()));
+}
+
+// Two clicks a few pixels apart, at once one after the other: two presses for the application,
+// no double click; a double click there is exactly one.
+TEST_F(ClickPlaces, ClicksAtTwoPlacesCloseTogetherStaySeparate) {
+    const QPoint first = pad->mapToGlobal(pad->rect().center());
+    const QPoint next = first + QPoint(3, 0);
+    inAutomationTask([&] {
+        EXPECT_TRUE(Vel_Toolkit::mouseClick(Rox_PointOfInterest(pad, first), LeftButton, 1));
+        EXPECT_TRUE(Vel_Toolkit::mouseClick(Rox_PointOfInterest(pad, next), LeftButton, 1));
+    });
+    EXPECT_EQ(pad->presses, 2);
+    EXPECT_EQ(pad->doubleClicks, 0) << "the second click was read as the end of a double click";
+    inAutomationTask([&] {
+        EXPECT_TRUE(Vel_Toolkit::mouseDoubleClick(Rox_PointOfInterest(pad, first), LeftButton));
+    });
+    EXPECT_EQ(pad->doubleClicks, 1);
 }
 
 } // namespace
