@@ -1,8 +1,16 @@
 // vel_bench_settle: one settle inside the automation task of the idle sample application against
 // its bare parts in the same process: 101 round trips into a Boost.Context fiber and back, each
-// followed by one QCoreApplication::processEvents() call, outside any task.
+// followed by one QCoreApplication::processEvents() call, outside any task. And what the wait
+// for the handled mark costs a settle after input: a key tap (Shift) or a click (on a label),
+// each followed by the settle, against the same input followed by what a settle did before the
+// wait (one round trip on the application's X connection and the 101 yields).
 #include "Vel_BenchApplication.h"
 #include "Vel_BenchReport.h"
+
+#include "Vel_KeyboardDevice.h"
+#include "Vel_MouseDevice.h"
+#include "Vel_QtCompat.h"
+#include "Vel_Scheduling.h"
 
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
@@ -12,11 +20,15 @@
 #include "TaskScheduler.h"
 
 #include <QEvent>
+#include <QLabel>
 
 #include <boost/context/fiber.hpp>
 
 #include <cstdio>
 #include <string>
+
+// After Qt's headers: Xlib's macros would clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -28,6 +40,51 @@ constexpr int kYieldsPerSettle = Vel_Toolkit::Detail::kSettleYields;
 void BM_Settle(benchmark::State& state) {
     for (auto _ : state)
         Vel_Toolkit::Detail::settle();
+}
+
+// Input that changes nothing the application keeps: Shift alone, a click on a label.
+void tapShift() {
+    Vel_KeyboardDevice::keyboard().press(Qt::Key_Shift, false, false);
+    Vel_KeyboardDevice::keyboard().release(Qt::Key_Shift, false, false);
+}
+
+void clickInPlace() {
+    Vel_MouseDevice::mouse().press(Vel_MouseDevice::LeftButton);
+    Vel_MouseDevice::mouse().release(Vel_MouseDevice::LeftButton);
+}
+
+// What a settle after input did before it waited for the handled mark.
+void roundTripThenYields() {
+    XSync(Vel_QtCompat::nativeX11Display(qobject_cast<QGuiApplication*>(qApp)), False);
+    Vel_Toolkit::yieldToTaskScheduler(kYieldsPerSettle);
+}
+
+void BM_HandledKey(benchmark::State& state) {
+    for (auto _ : state) {
+        tapShift();
+        Vel_Toolkit::Detail::settle();
+    }
+}
+
+void BM_RoundTripKey(benchmark::State& state) {
+    for (auto _ : state) {
+        tapShift();
+        roundTripThenYields();
+    }
+}
+
+void BM_HandledClick(benchmark::State& state) {
+    for (auto _ : state) {
+        clickInPlace();
+        Vel_Toolkit::Detail::settle();
+    }
+}
+
+void BM_RoundTripClick(benchmark::State& state) {
+    for (auto _ : state) {
+        clickInPlace();
+        roundTripThenYields();
+    }
 }
 
 // A fiber that goes back to whoever resumed it, until told to end.
@@ -128,6 +185,23 @@ BENCHMARK(BM_Settle)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
+BENCHMARK(BM_RoundTripKey)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HandledKey)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RoundTripClick)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HandledClick)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,9 +219,17 @@ int main(int argc, char** argv) {
     Vel_BenchCollector collector;
     // The peer outside any task, as bare as it gets; the settle where test scripts run it.
     benchmark::RunSpecifiedBenchmarks(&collector, "BM_Bare");
+    // The clicks land on a label of the window, which does nothing with them.
+    const QLabel* label = window.findChild<QLabel*>();
+    if (!label || !Vel_MouseDevice::mouse().move(label->mapToGlobal(label->rect().center()))) {
+        std::fprintf(stderr, "vel_bench_settle: no label to click on\n");
+        return 2;
+    }
+    vel_benchLetSettle(300);
     const int result = host.runAutomation(
         [&collector] {
             benchmark::RunSpecifiedBenchmarks(&collector, "BM_Settle");
+            benchmark::RunSpecifiedBenchmarks(&collector, "BM_(RoundTrip|Handled)");
             return 0;
         },
         10 * 60 * 1000);
@@ -165,6 +247,12 @@ int main(int argc, char** argv) {
     vel_printTimeRow(("settle vs posted-event tick floor, " + tick).c_str(),
                      collector.nanoseconds("BM_Settle"),
                      collector.nanoseconds("BM_BarePostedTicks"), 0);
+    vel_printTimeRow(("settle after a key tap: handled wait vs round trip only, " + tick).c_str(),
+                     collector.nanoseconds("BM_HandledKey"),
+                     collector.nanoseconds("BM_RoundTripKey"), 0);
+    vel_printTimeRow(("settle after a click: handled wait vs round trip only, " + tick).c_str(),
+                     collector.nanoseconds("BM_HandledClick"),
+                     collector.nanoseconds("BM_RoundTripClick"), 0);
     std::fprintf(stderr, "bare switches alone: %s per 101 round trips\n",
                  vel_formatNanoseconds(collector.nanoseconds("BM_BareSwitches")).c_str());
     return 0;

@@ -59,6 +59,7 @@ set(VEL_API_HEADERS
   host/roxcore/RoxCoreExport.h
   host/roxcore/Rox_ActionMatching.h
   host/roxcore/Rox_Application.h
+  host/roxcore/Rox_ButtonClickPoint.h
   host/roxcore/Rox_IPointOfInterestFinder.h
   host/roxcore/Rox_LazyTreeWidgetItem.h
   host/roxcore/Rox_MenuBar.h

@@ -2,8 +2,8 @@
 // Injected events travel through the X server to the application's own connection; on a loaded
 // machine that can take longer than the rounds meant for them, and the application then sees a
 // click after the settle that waited for it, or reads a typed key with a keymap that a later
-// character has already changed. A round trip on the application's connection puts every event
-// that the server sent before it in that connection's queue.
+// character has already changed. A mark sent through the server behind those events comes back
+// through the application's own event processing only once it has handled them.
 #include "Vel_InputDelivery.h"
 
 #include "Vel_InputRecords.h"
@@ -18,7 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QThread>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -35,8 +35,7 @@ namespace Vel_Devices {
 namespace {
 
 bool onGuiThread() {
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application != nullptr && QThread::currentThread() == application->thread();
+    return TaskScheduler::isGuiThread();
 }
 
 // Qt's own X connection; null without a GUI application on X.
@@ -48,27 +47,14 @@ Display* applicationDisplay() {
 } // namespace
 #endif
 
-void awaitInjectedInput() {
-#ifndef _WIN32
-    if (!onGuiThread())
-        return;
-    // GUI thread only, so no lock: the count of records already waited for.
-    static std::uint64_t awaited = 0;
-    const std::uint64_t injected = Vel_Platform::injectedRecordCount();
-    if (injected == awaited)
-        return;
-    awaited = injected;
-    if (Display* display = applicationDisplay())
-        XSync(display, False);
-#endif
-}
-
 #ifndef _WIN32
 namespace {
 
 // How long awaitInputHandled() waits for its mark at most: an application that does not
 // process its events meanwhile (a frozen GUI thread) must not hold the caller.
 constexpr int kHandledBoundMs = 2000;
+// How long it polls the event loop for the mark before it waits in it.
+constexpr int kPollingMs = 2;
 
 // A property change on a window of the application's own connection: the server queues its
 // notification behind every event it sent that connection before, and the application's
@@ -93,11 +79,23 @@ public:
         const unsigned char value = 0;
         XChangeProperty(display_, window_, atom_, XA_INTEGER, 8, PropModeReplace, &value, 1);
         XFlush(display_);
-        QElapsedTimer clock;
-        clock.start();
-        while (seen_ < wanted && clock.elapsed() < kHandledBoundMs) {
-            TaskScheduler::instance()->runOutsideTask(
-                [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        // The mark usually comes back within a few rounds of the event loop. When it does not,
+        // the loop waits for events instead of polling: on a loaded machine the thread that
+        // reads the application's connection needs the processor to bring the events in, and
+        // a wake-up each round would cost more than the polling. The timer ends the wait at the
+        // bound.
+        QElapsedTimer polling;
+        polling.start();
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(kHandledBoundMs);
+        while (seen_ < wanted && bound.isActive()) {
+            const bool wait = polling.elapsed() >= kPollingMs;
+            TaskScheduler::instance()->runOutsideTask([wait] {
+                QCoreApplication::processEvents(wait ? QEventLoop::AllEvents |
+                                                           QEventLoop::WaitForMoreEvents
+                                                     : QEventLoop::AllEvents);
+            });
         }
     }
 
@@ -126,16 +124,40 @@ private:
 } // namespace
 #endif
 
-void awaitInputHandled() {
 #ifndef _WIN32
-    Display* display = onGuiThread() ? applicationDisplay() : nullptr;
-    if (display == nullptr)
-        return;
+namespace {
+
+// GUI thread only, so no lock: the count of injected records that the application is known to
+// have handled (a mark sent after them came back), or whose wait ran out.
+std::uint64_t handledThrough = 0;
+
+void awaitHandledOn(Display* display) {
     // One per application display, for the life of the process (GUI thread only).
     static HandledMark* mark = nullptr;
     if (mark == nullptr || mark->display() != display)
         mark = new HandledMark(display);
+    // Counted before the mark goes out: what is injected while it travels is not behind it.
+    const std::uint64_t injected = Vel_Platform::injectedRecordCount();
     mark->await();
+    handledThrough = injected;
+}
+
+} // namespace
+#endif
+
+void awaitInputHandled() {
+#ifndef _WIN32
+    if (Display* display = onGuiThread() ? applicationDisplay() : nullptr)
+        awaitHandledOn(display);
+#endif
+}
+
+void awaitInjectedInputHandled() {
+#ifndef _WIN32
+    if (!onGuiThread() || Vel_Platform::injectedRecordCount() == handledThrough)
+        return;
+    if (Display* display = applicationDisplay())
+        awaitHandledOn(display);
 #endif
 }
 

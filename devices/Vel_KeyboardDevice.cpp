@@ -14,6 +14,8 @@ namespace {
 
 constexpr unsigned short kShift = 0x10;
 constexpr unsigned short kReturn = 0x0D;
+constexpr unsigned long kExtended = Vel_Platform::VEL_KEYEVENTF_EXTENDEDKEY;
+constexpr unsigned long kKeyUp = Vel_Platform::VEL_KEYEVENTF_KEYUP;
 
 bool isExtended(const VirtualKeyEntry& entry, Qt::Key key, bool keypad) {
     return entry.virtualKey == kReturn && (key == Qt::Key_Enter || keypad);
@@ -45,13 +47,12 @@ Vel_KeyboardDevice& Vel_KeyboardDevice::keyboard() {
 bool Vel_KeyboardDevice::sendKeyboardInput(unsigned short virtualKey, unsigned long flags) {
     const Vel_Platform::INPUT record =
         Vel_Platform::keyboardRecord(virtualKey, static_cast<std::uint32_t>(flags));
-    if ((flags & Vel_Platform::VEL_KEYEVENTF_KEYUP) == 0 &&
-        Vel_Platform::inputWillChangeDisplay(record))
+    if ((flags & kKeyUp) == 0 && Vel_Platform::inputWillChangeDisplay(record))
         Vel_Devices::awaitInputHandled();
     if (Vel_Platform::SendInput(1, &record, sizeof(record)) == 1)
         return true;
     Vel_Toolkit::Detail::fail(
-        "SendInput", refusedRecord(QString::fromLatin1((flags & 2) ? "key-up" : "key-down"),
+        "SendInput", refusedRecord(QString::fromLatin1((flags & kKeyUp) ? "key-up" : "key-down"),
                                    QStringLiteral("virtual key ") + hex(virtualKey)));
     Bim_Assert::handleFailedAssert(
         "0 && \"vel_keyboarddevice::sendKeyboardInput - Failed to send key input!\"",
@@ -86,12 +87,12 @@ bool Vel_KeyboardDevice::sendPress(Qt::Key key, bool keypad) {
     const VirtualKeyEntry entry = lookupVirtualKey(key, keypad);
     if (entry.virtualKey == 0)
         return sendUnicodeInput(static_cast<unsigned short>(key & 0xFFFF), false);
-    const unsigned long flags = isExtended(entry, key, keypad) ? 1 : 0;
+    const unsigned long flags = isExtended(entry, key, keypad) ? kExtended : 0;
     if (entry.needsShift && !sendKeyboardInput(kShift, 0))
         return false;
     if (!sendKeyboardInput(entry.virtualKey, flags))
         return false;
-    return entry.needsShift ? sendKeyboardInput(kShift, 2) : true;
+    return entry.needsShift ? sendKeyboardInput(kShift, kKeyUp) : true;
 }
 
 bool Vel_KeyboardDevice::release(Qt::Key key, bool keypad, bool /*capsLockToggled*/) {
@@ -108,7 +109,8 @@ bool Vel_KeyboardDevice::sendRelease(Qt::Key key, bool keypad) {
     const VirtualKeyEntry entry = lookupVirtualKey(key, keypad);
     if (entry.virtualKey == 0)
         return sendUnicodeInput(static_cast<unsigned short>(key & 0xFFFF), true);
-    return sendKeyboardInput(entry.virtualKey, isExtended(entry, key, keypad) ? 3 : 2);
+    return sendKeyboardInput(entry.virtualKey,
+                             isExtended(entry, key, keypad) ? kExtended | kKeyUp : kKeyUp);
 }
 
 bool Vel_KeyboardDevice::tapCapsLock() {

@@ -11,8 +11,8 @@ namespace Vel_Devices {
 void processPendingEvents() {
     if (!QCoreApplication::instance())
         return;
-    // The round is for what was just sent: let it arrive first.
-    awaitInjectedInput();
+    // The round is for what was just sent: let the application handle it first.
+    awaitInjectedInputHandled();
     TaskScheduler::instance()->runOutsideTask(
         [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 }

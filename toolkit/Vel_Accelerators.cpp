@@ -22,21 +22,32 @@ const std::array<ModifierKey, 3> kModifierKeys = {{
     {Qt::AltModifier, Qt::Key_Alt, "Alt+"},
 }};
 
-bool pressModifiers(Qt::KeyboardModifiers modifiers) {
-    bool ok = true;
+// Presses the modifiers in order, up to the first refusal; `pressed` receives those that went
+// down.
+bool pressModifiers(Qt::KeyboardModifiers modifiers, Qt::KeyboardModifiers* pressed) {
     for (const ModifierKey& entry : kModifierKeys) {
-        if (ok && modifiers.testFlag(entry.modifier))
-            ok = Vel_KeyboardDevice::keyboard().press(entry.key, false, false);
+        if (!modifiers.testFlag(entry.modifier))
+            continue;
+        if (!Vel_KeyboardDevice::keyboard().press(entry.key, false, false))
+            return false;
+        *pressed |= entry.modifier;
     }
-    return ok;
+    return true;
 }
 
-bool releaseModifiers(Qt::KeyboardModifiers modifiers, bool ok) {
+// Every modifier that went down comes up again, whatever happened between: one held down would
+// change every later event. A refused release is tried no further. The reason of an earlier
+// failure stays, the releases' own only when they are the first to fail.
+bool releaseModifiers(Qt::KeyboardModifiers pressed, bool ok) {
+    const QString earlier = Vel_Toolkit::lastFailureReason();
+    bool released = true;
     for (const ModifierKey& entry : kModifierKeys) {
-        if (ok && modifiers.testFlag(entry.modifier))
-            ok = Vel_KeyboardDevice::keyboard().release(entry.key, false, false);
+        if (released && pressed.testFlag(entry.modifier))
+            released = Vel_KeyboardDevice::keyboard().release(entry.key, false, false);
     }
-    return ok;
+    if (!ok)
+        Vel_Toolkit::Detail::setFailureReason(earlier);
+    return ok && released;
 }
 
 } // namespace
@@ -50,8 +61,9 @@ bool typeWithModifiers(const QString& text, Qt::KeyboardModifiers modifiers, boo
     const bool keysMayGo =
         (!withModifiers && text.isEmpty()) || Detail::keysMayGo("typeWithModifiers");
     bool ok = true;
+    Qt::KeyboardModifiers pressed = Qt::NoModifier;
     if (withModifiers) {
-        ok = keysMayGo && pressModifiers(modifiers);
+        ok = keysMayGo && pressModifiers(modifiers, &pressed);
         Detail::settle();
     } else if (!keysMayGo) {
         keyboard.typeNothing(text, keypad, &Detail::settle);
@@ -59,7 +71,7 @@ bool typeWithModifiers(const QString& text, Qt::KeyboardModifiers modifiers, boo
     }
     bool result = ok && keyboard.type(text, keypad, &Detail::settle);
     if (withModifiers) {
-        result = releaseModifiers(modifiers, result);
+        result = releaseModifiers(pressed, result);
         Detail::settle();
     }
     return Detail::reportResult(result, "typeWithModifiers", text,

@@ -3,11 +3,12 @@
 #include "Vel_FailureReason.h"
 #include "Vel_WidgetAddressing.h"
 
+#include "TaskScheduler.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QObject>
-#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -170,8 +171,7 @@ namespace Vel_Toolkit {
 namespace Detail {
 
 bool isGuiThread() {
-    const QCoreApplication* application = QCoreApplication::instance();
-    return !application || QThread::currentThread() == application->thread();
+    return TaskScheduler::isGuiThread();
 }
 
 bool runOnGuiThread(const std::function<void()>& work) {
@@ -182,7 +182,8 @@ bool runOnGuiThread(const std::function<void()>& work, int boundMs) {
     if (!work)
         return false;
     QString thrown;
-    if (isGuiThread()) {
+    // Without an application there is no GUI thread to carry the call to.
+    if (!QCoreApplication::instance() || isGuiThread()) {
         if (runReporting(work, thrown))
             return true;
         return fail("runOnGuiThread", QStringLiteral("the call threw ") + quoted(thrown));

@@ -21,6 +21,7 @@
 #include "Vel_Inspector.h"
 
 #include "Vel_FailureReason.h"
+#include "Vel_GuiThread.h"
 #include "Vel_Logging.h"
 #include "Vel_NameResolution.h"
 #include "Vel_WidgetAddressing.h"
@@ -43,7 +44,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 #include <QVector>
 
@@ -66,7 +66,7 @@ constexpr int kPickReleaseBoundMs = 5000;
 
 bool onGuiThread() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-           QThread::currentThread() == QCoreApplication::instance()->thread();
+           Vel_Toolkit::Detail::isGuiThread();
 }
 
 // The order name resolution and the finder try the top-level widgets in.

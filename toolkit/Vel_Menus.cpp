@@ -21,8 +21,9 @@ namespace {
 
 const QLatin1Char kItemSeparator('.');
 const int kPopupWaitPasses = 100000;
-const int kClosingPasses = 100000;
-const int kEscapesPerPass = 3;
+// Escapes pressed at most while popups stay open; a popup that an Escape does not close (the
+// application reopens it) must not hold the caller for ever.
+const int kClosingEscapes = 100;
 const int kSubMenuPasses = 100;
 const int kMenuBarEscapePasses = 100;
 
@@ -162,6 +163,26 @@ void leaveMenuBarNavigation() {
     }
 }
 
+// A walk that fails leaves the application as it found it: the popups it opened are closed again
+// (Escape closes the top one), those open before it stay. The reason is kept: the Escapes are
+// key operations with reasons of their own.
+void closePopupsOpenedSince(const QPointer<QWidget>& before) {
+    const QString reason = Vel_Toolkit::lastFailureReason();
+    if (!before || !before->isVisible()) {
+        Vel_Toolkit::Detail::closePopups();
+    } else {
+        for (int pass = 0; pass < kClosingEscapes; ++pass) {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup || popup == before)
+                break;
+            pressEscapes(1);
+            yieldOnce();
+            processPendingEvents();
+        }
+    }
+    Vel_Toolkit::Detail::setFailureReason(reason);
+}
+
 // The reason is set after the popups are closed: the Escapes that close them are key
 // operations with reasons of their own.
 int closePopupsAndFail(int code, const QStringList& items, const QString& detail) {
@@ -247,13 +268,13 @@ QStringList menuPathItems(const QString& path) {
     return path.split(kItemSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
+// Only while a popup is open, one Escape at a time, looking again after each: an Escape that
+// finds no popup goes to the window below, where it closes dialogs and discards what was typed.
 void closePopups() {
-    for (int pass = 0;;) {
-        pressEscapes(kEscapesPerPass);
+    for (int pass = 0; pass < kClosingEscapes && QApplication::activePopupWidget(); ++pass) {
+        pressEscapes(1);
         yieldOnce();
         processPendingEvents();
-        if (!QApplication::activePopupWidget() || ++pass >= kClosingPasses)
-            break;
     }
     leaveMenuBarNavigation();
 }
@@ -269,6 +290,8 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
         qobject_cast<QMainWindow*>(named) ? Detail::menuBarOf(named) : nullptr;
     QPointer<QWidget> owner = windowBar ? windowBar.data() : menuOwner(named);
     bool result = false;
+    bool clicked = false;
+    const QPointer<QWidget> popupBefore = QApplication::activePopupWidget();
     // The reason is the last click's; with no click at all it would be an earlier call's.
     Detail::clearFailureReason();
     for (int i = 0; i < items.size(); ++i) {
@@ -282,8 +305,9 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
             const QString why =
                 itemText(item) + QStringLiteral(" in ") + Detail::describeObject(owner) +
                 QString::fromLatin1(action->isVisible() ? " is disabled" : " is hidden");
-            Detail::closePopups();
-            return Detail::fail("menuBarSelect", menuBar + kItemSeparator + path, why);
+            Detail::fail("menuBarSelect", menuBar + kItemSeparator + path, why);
+            closePopupsOpenedSince(popupBefore);
+            return false;
         }
         if (!isMenuOpen(item)) {
             const Rox_PointOfInterest title = i == 0 && windowBar
@@ -291,17 +315,21 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
                                                   : Rox_PointOfInterest();
             result = title.getWidget() ? mouseClick(title, Vel_MouseDevice::LeftButton, 1)
                                        : mouseLeftClick(parent + kItemSeparator + item);
+            clicked = true;
             waitForPopup(item, action ? action->menu() : nullptr, i + 1 < items.size());
         }
         QWidget* next = action ? action->menu() : nullptr;
         owner = menuOwner(next ? next : widgetNamedByItem(item));
         parent = item;
     }
-    return Detail::reportResult(result, "menuBarSelect", menuBar + kItemSeparator + path,
-                                items.isEmpty()
-                                    ? QStringLiteral("the menu path is empty")
-                                    : QStringLiteral("every menu of the path was open already, "
-                                                     "so nothing was clicked"));
+    const bool selected =
+        Detail::reportResult(result, "menuBarSelect", menuBar + kItemSeparator + path,
+                             items.isEmpty() ? QStringLiteral("the menu path is empty")
+                                             : QStringLiteral("every menu of the path was open "
+                                                              "already, so nothing was clicked"));
+    if (!selected && clicked)
+        closePopupsOpenedSince(popupBefore);
+    return selected;
 }
 
 int subMenuBarSelect(const QString& path) {

@@ -3,6 +3,7 @@
 #include "Vel_NameResolution.h"
 #include "Vel_Connections.h"
 #include "Vel_FailureReason.h"
+#include "Vel_GuiThread.h"
 
 #include "Mv_ConnectionEnvironment.h"
 #include "Mv_ConnectionToModel.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 
 namespace {
 
@@ -50,7 +50,7 @@ bool isDirty() {
 
 bool canCreateWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-           QThread::currentThread() == QCoreApplication::instance()->thread();
+           Vel_Toolkit::Detail::isGuiThread();
 }
 
 // Never shown. Held as a QPointer: should someone delete it, the next request makes a new one

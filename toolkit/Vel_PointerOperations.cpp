@@ -11,6 +11,12 @@
 
 #include "Rox_RevealButton.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <cstdlib>
+
 namespace {
 
 // Yields after each step of the slow walk to a target (slowdown option on).
@@ -61,10 +67,55 @@ bool failNoWidget(const char* operation) {
                                                     "was found, or it was deleted since)"));
 }
 
+// The last press that a pointer operation of the GUI thread sent, for the one below.
+struct LastPress {
+    bool valid = false;
+    QPoint at;
+    Vel_MouseDevice::MouseButton button = Vel_MouseDevice::LeftButton;
+    QElapsedTimer since;
+};
+
+LastPress& lastPress() {
+    static LastPress press;
+    return press;
+}
+
+// Right before a press of `button` at `target`, the pointer being there: an application takes a
+// press as the second half of a double click when it comes within the double-click interval of
+// the last press of the same button and the pointer has not been further than the double-click
+// distance from that press's place since. A press at another place close by would be read so;
+// the pointer first goes once beyond the distance and back, and the application sees it leave.
+// Presses at the same place (the second of a double click) are left alone. GUI thread only:
+// the worker of a threaded action presses for drags, and the style's hints are read here.
+void separateFromLastPress(const QPoint& target, Vel_MouseDevice::MouseButton button) {
+    if (!Vel_Toolkit::Detail::isGuiThread() || !qobject_cast<QGuiApplication*>(qApp))
+        return;
+    LastPress& last = lastPress();
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const int distance = hints->mouseDoubleClickDistance();
+    const bool pairs = last.valid && last.button == button && last.at != target &&
+                       last.since.elapsed() < hints->mouseDoubleClickInterval() &&
+                       std::abs(last.at.x() - target.x()) <= distance &&
+                       std::abs(last.at.y() - target.y()) <= distance;
+    const QPoint previous = last.at;
+    last = LastPress{true, target, button, QElapsedTimer()};
+    last.since.start();
+    if (!pairs)
+        return;
+    const int away = target.x() >= previous.x() ? distance + 1 : -(distance + 1);
+    const QPoint aside(target.x() + away, target.y());
+    if (device().move(aside))
+        Vel_Toolkit::Detail::pointerWait(aside, kScreenPointWaitPasses, false);
+    if (device().move(target))
+        Vel_Toolkit::Detail::pointerWait(target, kScreenPointWaitPasses, false);
+}
+
 // Press and release `count` times; nothing more after the first refusal.
-bool clickButton(bool ok, Vel_MouseDevice::MouseButton button, int count) {
-    for (int i = 0; i < count && ok; ++i)
+bool clickButton(bool ok, const QPoint& at, Vel_MouseDevice::MouseButton button, int count) {
+    for (int i = 0; i < count && ok; ++i) {
+        separateFromLastPress(at, button);
         ok = device().press(button) && device().release(button);
+    }
     return ok;
 }
 
@@ -88,6 +139,7 @@ bool clickTarget(const char* operation, bool ok, const Rox_PointOfInterest& poi,
     const quint64 before = Vel_Toolkit::Detail::buttonEventsHandled();
     for (int i = 0; i < count && ok; ++i) {
         const quint64 handled = before + 2 * static_cast<quint64>(i); // press and release each
+        separateFromLastPress(poi.getScreenCoordinates(), button);
         ok = pressWillReach(operation, poi, handled) && device().press(button) &&
              device().release(button);
     }
@@ -133,7 +185,7 @@ bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
 }
 
 bool AMouseClick(QPoint point, MouseButton button, short count) {
-    const bool result = clickButton(AMouseMove(point), button, count);
+    const bool result = clickButton(AMouseMove(point), point, button, count);
     Detail::settleRereadingFlag();
     return Detail::reportResult(result, "AMouseClick",
                                 QString::number(point.x()) + "," + QString::number(point.y()),
@@ -169,8 +221,11 @@ bool mouseDoubleClick(const QString& name, MouseButton button) {
 bool mousePress(Rox_PointOfInterest poi, MouseButton button) {
     if (!poi.getWidget())
         return failNoWidget("mousePress");
+    const bool moved = mouseMove(poi);
+    if (moved)
+        separateFromLastPress(poi.getScreenCoordinates(), button);
     return Detail::reportResult(
-        mouseMove(poi) && pressWillReach("mousePress", poi) && device().press(button), "mousePress",
+        moved && pressWillReach("mousePress", poi) && device().press(button), "mousePress",
         poiName(poi), QStringLiteral("the press was refused"));
 }
 

@@ -64,8 +64,9 @@ void yieldOnce() {
 
 // Yields kSettleYields times while the flag is off, else `longCount` times.
 void yieldLoop(int longCount, bool rereadEachPass) {
-    // The yields are for the application to handle what was sent: let it arrive first.
-    Vel_Devices::awaitInjectedInput();
+    // The yields are for what the application does about what was sent: it handles the
+    // events first.
+    Vel_Devices::awaitInjectedInputHandled();
     bool slow = Vel_Toolkit::isSlowdownFlagOn();
     for (int counter = 0;;) {
         yieldOnce();

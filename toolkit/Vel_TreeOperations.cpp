@@ -28,6 +28,30 @@ QStringList splitNodePath(const QString& nodePath) {
 // path is only there once the node is open.
 constexpr int kNodeOpenWaitMs = 2000;
 
+// How long an expand or collapse animation of a tree may still run: a click on an expander
+// while one runs is ignored, and a collapse still animating undoes an open at its end.
+constexpr int kAnimationWaitMs = 2000;
+
+// Whether the view animates an expand or collapse now: its state says, readable only from a
+// class derived from it.
+struct AnimationState : QTreeView {
+    static bool running(const QTreeView& view) {
+        return (view.*(&AnimationState::state))() == AnimatingState;
+    }
+};
+
+void waitOutAnimation(const QPointer<QTreeView>& view) {
+    if (view && AnimationState::running(*view))
+        Vel_Toolkit::Detail::waitUntil([&] { return !view || !AnimationState::running(*view); },
+                                       kAnimationWaitMs);
+}
+
+const QString& didNotStayOpen() {
+    static const QString text = QStringLiteral("the node did not stay open after the click on "
+                                               "its expander");
+    return text;
+}
+
 bool isOpenOrLeaf(const QTreeWidgetItem& item) {
     const QTreeWidget* tree = item.treeWidget();
     // The tree's own query is the one the host's trees have always answered.
@@ -134,22 +158,36 @@ bool openPlainTreeNode(QTreeView* found, const QString& treeName, const QString&
     const QModelIndex index = indexByTexts(*view, nodeTexts(splitNodePath(nodePath)), &whyNot);
     if (!index.isValid())
         return Vel_Toolkit::Detail::fail("openTreeNode", name, whyNot);
-    if (view->isExpanded(index) || !view->model()->hasChildren(index)) {
+    const QPersistentModelIndex node(index);
+    waitOutAnimation(view);
+    const auto openOrLeaf = [&] {
+        return view && node.isValid() && view->model() &&
+               (view->isExpanded(node) || !view->model()->hasChildren(node));
+    };
+    if (!view || !node.isValid())
+        return Vel_Toolkit::Detail::fail("openTreeNode", name,
+                                         QStringLiteral("the node went away while the tree "
+                                                        "animated"));
+    if (openOrLeaf()) {
         Vel_Toolkit::Detail::clearFailureReason();
         return true;
     }
     QPoint arrow;
-    if (!expanderOf(*view, index, &arrow))
+    if (!expanderOf(*view, node, &arrow))
         return Vel_Toolkit::Detail::fail("openTreeNode", name,
                                          QStringLiteral("its expander is not on the screen"));
-    const QPersistentModelIndex node(index);
     const bool result =
         Vel_Toolkit::mouseClick(Rox_PointOfInterest(view, arrow), Vel_MouseDevice::LeftButton, 1);
-    if (result)
-        Vel_Toolkit::Detail::waitUntil([&] { return childrenShown(view, node); },
-                                       kLazyChildrenWaitMs);
-    return Vel_Toolkit::Detail::reportResult(result, "openTreeNode", name,
-                                             QStringLiteral("the click on its expander failed"));
+    if (!result)
+        return Vel_Toolkit::Detail::failBecauseOfLast(
+            "openTreeNode", name, QStringLiteral("the click on its expander failed"));
+    Vel_Toolkit::Detail::waitUntil([&] { return childrenShown(view, node); }, kLazyChildrenWaitMs);
+    // The next click, on this tree or a row of it, must not meet the animation of this one.
+    waitOutAnimation(view);
+    if (!openOrLeaf())
+        return Vel_Toolkit::Detail::fail("openTreeNode", name, didNotStayOpen());
+    Vel_Toolkit::Detail::clearFailureReason();
+    return true;
 }
 
 } // namespace
@@ -168,10 +206,12 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
                                          QStringLiteral(" is not a tree widget or tree view")
                                    : whyNot);
     }
-    Rox_TreeWidgetItem* item = tree->findItemByPath(splitNodePath(nodePath));
+    waitOutAnimation(tree.data());
+    Rox_TreeWidgetItem* item = tree ? tree->findItemByPath(splitNodePath(nodePath)) : nullptr;
     if (!item)
         return Detail::fail("openTreeNode", treeName + "." + nodePath,
-                            describeMissingNode(*tree, splitNodePath(nodePath)));
+                            tree ? describeMissingNode(*tree, splitNodePath(nodePath))
+                                 : QStringLiteral("the tree went away while it animated"));
     if (isOpenOrLeaf(*item)) {
         Detail::clearFailureReason();
         return true;
@@ -190,8 +230,18 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
     }
     if (item)
         waitForDMConnection(item);
-    return Detail::reportResult(result, "openTreeNode", treeName + "." + nodePath,
-                                QStringLiteral("the click on its expander failed"));
+    if (!result)
+        return Detail::failBecauseOfLast("openTreeNode", treeName + "." + nodePath,
+                                         QStringLiteral("the click on its expander failed"));
+    waitOutAnimation(tree.data());
+    item = tree ? tree->findItemByPath(splitNodePath(nodePath)) : nullptr;
+    if (!item || !isOpenOrLeaf(*item))
+        return Detail::fail("openTreeNode", treeName + "." + nodePath,
+                            item ? didNotStayOpen()
+                                 : QStringLiteral("the node went away after the click on its "
+                                                  "expander"));
+    Detail::clearFailureReason();
+    return true;
 }
 
 bool openEachNodeInTreeHierarchy(const QString& treeName, const QString& nodePath) {

@@ -28,8 +28,7 @@ using Vel_Toolkit::Detail::describeValue;
 using Vel_Toolkit::Detail::quoted;
 
 bool onGuiThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    return Vel_Toolkit::Detail::isGuiThread();
 }
 
 QString within(int timeoutMs) {

@@ -1,6 +1,7 @@
 #include "Rox_NameEngine.h"
 
 #include "Rox_ActionMatching.h"
+#include "Rox_ButtonClickPoint.h"
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
 #include "Rox_WindowOrder.h"
@@ -727,7 +728,7 @@ Result resolve(const ParsedName& parsed, QWidget* start, const Settings& setting
 }
 
 QPoint widgetPointOfInterest(QWidget* widget) {
-    return widget->mapToGlobal(widget->rect().center());
+    return widget->mapToGlobal(Rox_ButtonClickPoint::clickPoint(*widget));
 }
 
 QString buttonNode(const QAbstractButton* button) {

@@ -110,7 +110,8 @@ struct Result {
 // number of nodes, each searched breadth-first from the match before. GUI thread only.
 ROXCORE_EXPORT Result resolve(const ParsedName& parsed, QWidget* start, const Settings& settings);
 
-// The point a pointer operation aims at on a widget, in global screen pixels.
+// The point a pointer operation aims at on a widget, in global screen pixels: where it takes a
+// click (Rox_ButtonClickPoint).
 ROXCORE_EXPORT QPoint widgetPointOfInterest(QWidget* widget);
 
 // The node a button answers to: its text, one leading mnemonic "&" left out, in apostrophes.

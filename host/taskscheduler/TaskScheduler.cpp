@@ -132,11 +132,6 @@ void tsanSwitchTo(void* fiber) {
 #endif
 }
 
-bool onGuiThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 QEvent::Type tickEventType() {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
@@ -359,7 +354,7 @@ void TaskScheduler::Private::arm() {
 #if defined(TASKSCHEDULER_GLIB)
         // On the GUI thread the loop is not waiting: its next iteration asks the source. Any
         // other thread must wake it.
-        if (!tickWanted.exchange(true) && !onGuiThread())
+        if (!tickWanted.exchange(true) && !TaskScheduler::isGuiThread())
             g_main_context_wakeup(glibContext_);
 #endif
         return;
@@ -590,6 +585,11 @@ template <class Name> TaskSchedulerTask* TaskScheduler::Private::find(const Name
 
 // ---- TaskScheduler ----
 
+bool TaskScheduler::isGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 TaskScheduler* TaskScheduler::instance() {
     static TaskScheduler* const scheduler = new TaskScheduler;
     return scheduler;
@@ -624,13 +624,13 @@ TaskSchedulerTask* TaskScheduler::findTaskByName(const std::string& name) {
 }
 
 TaskSchedulerTask* TaskScheduler::currentTask() const {
-    return onGuiThread() ? d_->current : nullptr;
+    return TaskScheduler::isGuiThread() ? d_->current : nullptr;
 }
 
 bool TaskScheduler::yieldToScheduler() {
     d_->yieldCount.fetch_add(1);
     d_->callYieldHook();
-    if (!onGuiThread()) {
+    if (!TaskScheduler::isGuiThread()) {
         std::this_thread::yield();
         return false;
     }
@@ -643,7 +643,7 @@ bool TaskScheduler::yieldToScheduler() {
 void TaskScheduler::runOutsideTask(const std::function<void()>& work) {
     if (!work)
         return;
-    TaskSchedulerTask* task = onGuiThread() ? d_->current : nullptr;
+    TaskSchedulerTask* task = TaskScheduler::isGuiThread() ? d_->current : nullptr;
     if (!task) {
         try {
             work();

@@ -21,6 +21,10 @@ public:
     // Created on first use and never destroyed, so tasks and workers never outlive it.
     static TaskScheduler* instance();
 
+    // True on the thread of the application object; false without one (there is no GUI thread
+    // yet). Any thread.
+    static bool isGuiThread();
+
     TaskScheduler(const TaskScheduler&) = delete;
     TaskScheduler& operator=(const TaskScheduler&) = delete;
 

@@ -14,7 +14,7 @@
 namespace Vel_Toolkit {
 namespace Detail {
 
-// True on the application's thread, and when there is no application object yet.
+// True on the application's thread; false without an application object.
 VEL_EXPORT bool isGuiThread();
 
 // Runs `work` on the GUI thread and returns when it has finished: true when it ran and

@@ -5,6 +5,7 @@
 #include "Vel_ToolkitTestSupport.h"
 #include "Vel_WindowActivation.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_Menus.h"
 #include "Vel_PointerOperations.h"
 #include "Vel_SampleHost.h"
@@ -118,11 +119,15 @@ TEST_F(DisappearingWidgets, ATreeNodeDeletedWhileItsDataLoads) {
             QTimer::singleShot(100, [item] { delete item; });
     });
     bool opened = false;
+    std::string reasonAfter;
     inAutomationTask([&] {
         ASSERT_TRUE(Vel_Toolkit::openTreeNode(kTree, "Shots"));
         opened = Vel_Toolkit::openTreeNode(kTree, "Shots.Seq 1");
+        reasonAfter = Vel_Toolkit::lastFailureReason().toStdString();
     });
-    EXPECT_TRUE(opened) << "the expander was clicked";
+    // The expander was clicked, but the node is not there to be open.
+    EXPECT_FALSE(opened) << reasonAfter;
+    EXPECT_NE(reasonAfter.find("went away"), std::string::npos) << reasonAfter;
     EXPECT_EQ(tree->findItemByPath({"Shots", "Seq 1"}), nullptr);
     EXPECT_TRUE(window->hasEvent("expanded:Seq 1"));
 }
@@ -137,6 +142,7 @@ TEST_F(DisappearingWidgets, ATreeNodeDeletedRightAfterItsExpanderIsClicked) {
             QTimer::singleShot(0, [item] { delete item; });
     });
     bool opened = false;
+    std::string reasonAfter;
     inAutomationTask([&] {
         ASSERT_TRUE(Vel_Toolkit::openTreeNode(kTree, "Shots"));
         opened = Vel_Toolkit::openEachNodeInTreeHierarchy(kTree, "Shots.Seq 2.Shot 010");
@@ -187,13 +193,15 @@ TEST_F(DisappearingWidgets, ASubMenuDeletedWhileItsItemIsTriggeredDirectly) {
     ASSERT_FALSE(image.isNull());
     int code = 0;
     inAutomationTask([&] {
+        // A menu is open, so the popups are closed with an Escape before PNG is triggered; the
+        // application deletes the sub-menu while that Escape settles.
+        ASSERT_TRUE(Vel_Toolkit::menuBarSelect(kMenuBar, "File"));
         int yields = 0;
-        // Between the menus of the chain the toolkit lets the application run 100 rounds.
         Vel_ScopedYieldHook deleteImage([&] {
             if (++yields == 50 && image)
                 delete image.data();
         });
-        code = Vel_Toolkit::subMenuBarSelect("Export.Image.PNG");
+        code = Vel_Toolkit::subMenuBarSelect("Image.PNG");
     });
     EXPECT_TRUE(image.isNull());
     EXPECT_EQ(code, -3) << "PNG's menu is gone";

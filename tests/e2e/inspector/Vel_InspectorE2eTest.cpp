@@ -8,6 +8,7 @@
 #include "Vel_PointerOperations.h"
 #include "Vel_SampleMainWindow.h"
 #include "Vel_Scheduling.h"
+#include "Vel_Settle.h"
 #include "Vel_WidgetAddressing.h"
 
 #include <QAbstractScrollArea>
@@ -118,8 +119,9 @@ TEST_F(InspectorE2e, APickedClickIsSwallowedAndNamesTheWidgetPressed) {
         picked = Vel_Toolkit::pickWidget(10000, reason);
     });
     EXPECT_EQ(picked, "ApplyButton") << reason.toStdString();
-    // Let the release arrive: it is swallowed too, so nothing was clicked.
-    inAutomationTask([&] { Vel_Toolkit::yieldToTaskScheduler(200); });
+    // Until the application has handled the release (a settle after injected input waits for
+    // that, bounded): it is swallowed too, so nothing was clicked.
+    inAutomationTask([&] { Vel_Toolkit::Detail::settle(); });
     EXPECT_FALSE(window->hasEvent("clicked:ApplyButton"))
         << window->events().join(", ").toStdString();
     // The next click is the application's again.

@@ -3,6 +3,7 @@
 
 #include "Vel_Accelerators.h"
 #include "Vel_FailureReason.h"
+#include "Vel_InputBackend.h"
 #include "Vel_InputRecords.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_SampleHost.h"
@@ -52,6 +53,57 @@ TEST_F(KeyOperationsE2e, ShiftCtrlSTriggersSaveAs) {
     inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyAccel("Shift+Ctrl+s")); });
     vel_waitUntil([&] { return !window->events().isEmpty(); }, 2000);
     EXPECT_EQ(window->events(), QStringList{"triggered:SaveAs"});
+}
+
+// Passes every record on to the real backend but refuses the key-down of one virtual key.
+class RefusingKeyDown : public Vel_Platform::Vel_InputBackend {
+public:
+    explicit RefusingKeyDown(unsigned short virtualKey)
+        : target_(Vel_Platform::inputBackend()), refused_(virtualKey) {}
+    ~RefusingKeyDown() override = default;
+    bool inject(const Vel_Platform::INPUT& record) override {
+        const bool keyDown = record.type == Vel_Platform::VEL_INPUT_KEYBOARD &&
+                             (record.ki.dwFlags & Vel_Platform::VEL_KEYEVENTF_KEYUP) == 0;
+        if (keyDown && record.ki.wVk == refused_)
+            return false;
+        return target_->inject(record);
+    }
+    int systemMetric(int index) override { return target_->systemMetric(index); }
+    Vel_Platform::NativeWindow
+    topLevelWindowAt(int x, int y,
+                     const std::vector<Vel_Platform::NativeWindow>& lookThrough) override {
+        return target_->topLevelWindowAt(x, y, lookThrough);
+    }
+    Vel_Platform::NativeWindow keyboardFocusWindow() override {
+        return target_->keyboardFocusWindow();
+    }
+    bool willChangeDisplay(const Vel_Platform::INPUT& record) override {
+        return target_->willChangeDisplay(record);
+    }
+    std::shared_ptr<Vel_Platform::Vel_InputBackend> target() const { return target_; }
+
+private:
+    std::shared_ptr<Vel_Platform::Vel_InputBackend> target_;
+    unsigned short refused_;
+};
+
+// The typing fails after Control and Shift went down: they come up again, so what is typed next
+// is plain text, not Control+A selecting it all.
+TEST_F(KeyOperationsE2e, AFailedAcceleratorReleasesItsModifiers) {
+    auto refusing = std::make_shared<RefusingKeyDown>(static_cast<unsigned short>('S'));
+    Vel_Platform::setInputBackend(refusing);
+    bool accel = true;
+    bool typed = true;
+    inAutomationTask([&] {
+        accel = Vel_Toolkit::keyAccel("Shift+Ctrl+s");
+        typed = Vel_Toolkit::typeWithModifiers("s", Qt::ControlModifier, false);
+    });
+    Vel_Platform::setInputBackend(refusing->target());
+    EXPECT_FALSE(accel);
+    EXPECT_FALSE(typed);
+    inAutomationTask([&] { EXPECT_TRUE(Vel_Toolkit::keyType("ab", false)); });
+    EXPECT_EQ(window->nameEdit()->text(), "ab");
+    EXPECT_TRUE(window->events().isEmpty()) << window->events().join(", ").toStdString();
 }
 
 TEST_F(KeyOperationsE2e, TypedMixedTextLandsExactly) {

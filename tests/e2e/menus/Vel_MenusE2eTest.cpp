@@ -4,9 +4,11 @@
 #include "Vel_SampleAppTest.h"
 #include "Vel_ServerKeyState.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_MenuItemState.h"
 #include "Vel_Menus.h"
+#include "Vel_PointerOperations.h"
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
 
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -76,22 +79,31 @@ std::vector<INPUT> keyRecords(const std::vector<INPUT>& records) {
     return keys;
 }
 
-// Escape pressed and released, at least `count` times. How many more depends on how fast the
-// application handles them: each closing pass that still finds a popup adds three.
-bool areEscapeTaps(const std::vector<INPUT>& keys, size_t count) {
-    if (keys.size() < 2 * count || keys.size() % 2 != 0)
-        return false;
+// How many times Escape was pressed and released, one tap after the other; -1 when the keys are
+// anything else. The popups close one Escape at a time, each only while one is still open.
+int escapeTaps(const std::vector<INPUT>& keys) {
+    if (keys.size() % 2 != 0)
+        return -1;
     for (size_t i = 0; i < keys.size(); ++i) {
         const bool up = (keys[i].ki.dwFlags & Vel_Platform::VEL_KEYEVENTF_KEYUP) != 0;
         if (isMouse(keys[i]) || keys[i].ki.wVk != kEscape || up != (i % 2 == 1))
-            return false;
+            return -1;
     }
-    return true;
+    return static_cast<int>(keys.size() / 2);
 }
 
-bool closesWithEscapes(const std::vector<INPUT>& keys) {
-    return areEscapeTaps(keys, 3);
-}
+// Counts the Escape presses that reach a widget.
+class EscapeCounter : public QObject {
+public:
+    explicit EscapeCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 QRect screenRectOf(QWidget* widget) {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
@@ -153,7 +165,7 @@ TEST_F(MenusE2e, SubMenuBarSelectTriggersTheActionWithoutClicking) {
     });
     EXPECT_EQ(window->events(), QStringList{"triggered:PNG"});
     EXPECT_TRUE(leftClickPoints(tap.records()).empty());
-    EXPECT_TRUE(closesWithEscapes(keyRecords(tap.records())));
+    EXPECT_TRUE(keyRecords(tap.records()).empty()) << "no popup was open, so no Escape";
 }
 
 struct CodeCase {
@@ -175,7 +187,8 @@ TEST_P(SubMenuCodesE2e, FailuresCloseThePopupsAndTriggerNothing) {
             EXPECT_TRUE(tap.records().empty()) << "nothing is done";
             EXPECT_EQ(activePopupName(), "View");
         } else {
-            EXPECT_TRUE(closesWithEscapes(keyRecords(tap.records())));
+            // One closes the menu, one ends the menu bar's keyboard navigation.
+            EXPECT_EQ(escapeTaps(keyRecords(tap.records())), 2);
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         }
     });
@@ -274,7 +287,7 @@ TEST_F(MenusE2e, ClosingPopupsClosesThreeLevelsInOnePassAndGivesTheFocusBack) {
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_FALSE(vel_isKeyDownOnServer(XK_Escape));
         // Three Escapes leave the menu bar in keyboard navigation; a fourth ends it.
-        EXPECT_TRUE(areEscapeTaps(tap.records(), 4));
+        EXPECT_EQ(escapeTaps(tap.records()), 4);
         EXPECT_EQ(QApplication::focusWidget(), window->nameEdit());
         // Typed text reaches the line edit instead of opening menus by their mnemonics.
         EXPECT_TRUE(Vel_Toolkit::keyType("fev", false));
@@ -284,6 +297,42 @@ TEST_F(MenusE2e, ClosingPopupsClosesThreeLevelsInOnePassAndGivesTheFocusBack) {
     vel_waitUntil([this] { return window->nameEdit()->text() == "fev"; });
     EXPECT_EQ(window->nameEdit()->text(), "fev");
     EXPECT_TRUE(window->events().isEmpty());
+}
+
+// With no popup open, closing them sends nothing: an Escape would reach the window below.
+TEST_F(MenusE2e, ClosingPopupsWithNoneOpenSendsNothing) {
+    Vel_InputTap tap;
+    inAutomationTask([&] { Vel_Toolkit::Detail::closePopups(); });
+    EXPECT_TRUE(tap.records().empty());
+}
+
+// A walk refused at a disabled item closes its menu and ends the menu bar's navigation, and no
+// Escape goes on to the form that had the focus (where it would close or discard things).
+TEST_F(MenusE2e, ARefusedWalkSendsNoEscapeToTheFormBehindTheMenus) {
+    window->nameEdit()->setFocus();
+    ASSERT_TRUE(vel_waitUntil([this] { return window->nameEdit()->hasFocus(); }));
+    EscapeCounter reachedForm(window->nameEdit());
+    Vel_InputTap tap;
+    inAutomationTask([&] {
+        EXPECT_FALSE(Vel_Toolkit::menuBarSelect(kBar, "Edit.Undo"));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    });
+    EXPECT_EQ(escapeTaps(keyRecords(tap.records())), 2);
+    EXPECT_EQ(reachedForm.count, 0);
+    EXPECT_EQ(QApplication::focusWidget(), window->nameEdit());
+    EXPECT_TRUE(window->events().isEmpty()) << window->events().join(", ").toStdString();
+}
+
+// A walk whose click fails closes the menus it opened: the next click on the window is not
+// refused for a menu left on top.
+TEST_F(MenusE2e, AWalkWhoseClickFailsClosesTheMenusItOpened) {
+    inAutomationTask([&] {
+        EXPECT_FALSE(Vel_Toolkit::menuBarSelect(kBar, "File.NoSuchItem"));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("MainWindow.ApplyButton"))
+            << Vel_Toolkit::lastFailureReason().toStdString();
+    });
+    EXPECT_EQ(window->events(), QStringList{"clicked:ApplyButton"});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Vel_ToolkitTestSupport.h"
 
 #include "Vel_Accelerators.h"
+#include "Vel_FailureReason.h"
 
 #include <gtest/gtest.h>
 
@@ -72,23 +73,26 @@ TEST(KeyAccel, RecordsAndSettlesOfEachAccelerator) {
     }
 }
 
-TEST(KeyAccel, ARefusedModifierPressTypesNothingAndReleasesNothing) {
+TEST(KeyAccel, ARefusedModifierPressTypesNothingAndReleasesWhatWentDown) {
     Vel_RecordingSession session;
     Vel_YieldCounter yields;
     session.backend().refuseRecord(2); // Control, after Shift went down
     EXPECT_FALSE(Vel_Toolkit::keyAccel("Shift+Ctrl+x"));
-    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_down(VK_SHIFT)}));
-    EXPECT_EQ(session.backend().offeredCount(), 2);
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_down(VK_SHIFT), vel_up(VK_SHIFT)}));
+    EXPECT_EQ(session.backend().offeredCount(), 3);
     EXPECT_EQ(yields.count(), 202u) << "the settles after both modifier groups still run";
     EXPECT_EQ(session.reports().size(), 1u);
 }
 
-TEST(KeyAccel, ARefusedCharacterLeavesTheModifiersDown) {
+// The modifiers come up again, and the reason stays the refused character's.
+TEST(KeyAccel, ARefusedCharacterStillReleasesTheModifiers) {
     Vel_RecordingSession session;
     session.backend().refuseRecord(2); // the key-down of S
     EXPECT_FALSE(Vel_Toolkit::keyAccel("Ctrl+s"));
-    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_down(VK_CONTROL)}));
-    EXPECT_EQ(session.backend().offeredCount(), 2);
+    EXPECT_EQ(session.records(), (std::vector<INPUT>{vel_down(VK_CONTROL), vel_up(VK_CONTROL)}));
+    EXPECT_EQ(session.backend().offeredCount(), 3);
+    EXPECT_NE(Vel_Toolkit::lastFailureReason().indexOf("virtual key 0x53"), -1)
+        << Vel_Toolkit::lastFailureReason().toStdString();
 }
 
 TEST(KeyAccel, ARefusedModifierReleaseStopsTheOtherReleases) {

@@ -1,6 +1,9 @@
 // The shared check of the fault-injection tables.
 #include "Vel_FaultTable.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +42,24 @@ size_t resumesAt(const Vel_FaultCase& faultCase, size_t k) {
     return k;
 }
 
+// The releases that still go out after the refused k-th record of an accelerator.
+std::vector<INPUT> modifierReleasesAfter(const Vel_FaultCase& faultCase,
+                                         const std::vector<INPUT>& full, size_t k) {
+    const size_t releasesStart = full.size() - faultCase.modifiers;
+    if (k > releasesStart)
+        return {};
+    const size_t down = std::min(k - 1, faultCase.modifiers);
+    return std::vector<INPUT>(full.begin() + static_cast<long>(releasesStart),
+                              full.begin() + static_cast<long>(releasesStart + down));
+}
+
 std::vector<INPUT> expectedAccepted(const Vel_FaultCase& faultCase, const std::vector<INPUT>& full,
                                     size_t k) {
     std::vector<INPUT> accepted(full.begin(), full.begin() + static_cast<long>(k - 1));
+    if (faultCase.after == Vel_AfterRefusal::StopsThenReleasesModifiers) {
+        const std::vector<INPUT> releases = modifierReleasesAfter(faultCase, full, k);
+        accepted.insert(accepted.end(), releases.begin(), releases.end());
+    }
     if (faultCase.after == Vel_AfterRefusal::GoesOnWithTheNextStep)
         accepted.insert(accepted.end(), full.begin() + static_cast<long>(resumesAt(faultCase, k)),
                         full.end());
@@ -56,6 +74,10 @@ int expectedOffered(const Vel_FaultCase& faultCase, const std::vector<INPUT>& fu
         return static_cast<int>(k);
     case Vel_AfterRefusal::StopsWalkThenMoves:
         return static_cast<int>(k < full.size() ? k + 1 : k);
+    case Vel_AfterRefusal::StopsThenClosesPopups: // checked on its own
+        return static_cast<int>(k);
+    case Vel_AfterRefusal::StopsThenReleasesModifiers:
+        return static_cast<int>(k + modifierReleasesAfter(faultCase, full, k).size());
     case Vel_AfterRefusal::GoesOnWithTheNextStep:
         break;
     }
@@ -74,6 +96,52 @@ struct PrintFigures {
             std::printf("fault injection: %d faults injected\n", faultsInjected.load());
     }
 } printFigures;
+
+// One run of the operation with its k-th record refused; its result.
+bool runRefusing(Vel_RecordingSession& session, const Vel_FaultCase& faultCase, size_t k,
+                 const std::function<void()>& beforeEachRun) {
+    if (beforeEachRun)
+        beforeEachRun();
+    session.clear();
+    session.backend().refuseRecord(static_cast<int>(k));
+    const bool result = faultCase.run();
+    faultsInjected.fetch_add(1);
+    return result;
+}
+
+// Escape pressed and released, tap after tap.
+bool onlyEscapeTaps(const std::vector<INPUT>& records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const bool up = (records[i].ki.dwFlags & 2u) != 0;
+        if (records[i].type != Vel_Platform::VEL_INPUT_KEYBOARD || records[i].ki.wVk != 0x1B ||
+            up != (i % 2 == 1))
+            return false;
+    }
+    return records.size() % 2 == 0;
+}
+
+void checkRefusalsClosingPopups(Vel_RecordingSession& session, const Vel_FaultCase& faultCase,
+                                const std::vector<INPUT>& full,
+                                const std::function<void()>& beforeEachRun) {
+    for (size_t k = 1; k <= full.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "record " << k << " of " << full.size() << " refused ("
+                                        << full[k - 1] << ")");
+        const bool result = runRefusing(session, faultCase, k, beforeEachRun);
+
+        EXPECT_EQ(result, faultCase.resultWhenRefused);
+        const std::vector<INPUT> accepted = session.records();
+        ASSERT_GE(accepted.size(), k - 1);
+        EXPECT_EQ(std::vector<INPUT>(accepted.begin(), accepted.begin() + static_cast<long>(k - 1)),
+                  std::vector<INPUT>(full.begin(), full.begin() + static_cast<long>(k - 1)));
+        const std::vector<INPUT> after(accepted.begin() + static_cast<long>(k - 1), accepted.end());
+        // After a refused Escape-down the next taps are the next attempts.
+        EXPECT_TRUE(onlyEscapeTaps(after))
+            << "after the refusal: " << testing::PrintToString(after);
+        EXPECT_EQ(session.backend().offeredCount(), static_cast<int>(accepted.size() + 1));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a popup was left open";
+        EXPECT_EQ(session.reports(), vel_reportsForRefused(full[k - 1]));
+    }
+}
 
 } // namespace
 
@@ -103,15 +171,14 @@ void vel_checkEveryRefusal(Vel_RecordingSession& session, const Vel_FaultCase& f
     ASSERT_EQ(full.size(), faultCase.records) << "the sequence itself changed";
     ASSERT_TRUE(session.reports().empty());
 
+    if (faultCase.after == Vel_AfterRefusal::StopsThenClosesPopups) {
+        checkRefusalsClosingPopups(session, faultCase, full, beforeEachRun);
+        return;
+    }
     for (size_t k = 1; k <= full.size(); ++k) {
         SCOPED_TRACE(testing::Message() << "record " << k << " of " << full.size() << " refused ("
                                         << full[k - 1] << ")");
-        if (beforeEachRun)
-            beforeEachRun();
-        session.clear();
-        session.backend().refuseRecord(static_cast<int>(k));
-        const bool result = faultCase.run();
-        faultsInjected.fetch_add(1);
+        const bool result = runRefusing(session, faultCase, k, beforeEachRun);
 
         EXPECT_EQ(result, expectedResult(faultCase, k));
         EXPECT_EQ(session.backend().offeredCount(), expectedOffered(faultCase, full, k))

@@ -20,6 +20,13 @@ enum class Vel_AfterRefusal {
     // The operation is made of steps (a click, a key tap, one device call) whose results it does
     // not use: the refused record ends its own step, and the later steps still go out.
     GoesOnWithTheNextStep,
+    // An accelerator: the first `modifiers` records press modifiers, the last `modifiers`
+    // release them in the same order. A refused press or typed key ends the typing, and every
+    // modifier already down is released still; a refused release ends the releases.
+    StopsThenReleasesModifiers,
+    // A menu walk or query: the refused record ends its clicks, and what follows are only
+    // Escape taps, one for each popup still open, so that none is left open.
+    StopsThenClosesPopups,
 };
 
 struct Vel_FaultCase {
@@ -34,6 +41,8 @@ struct Vel_FaultCase {
     bool resultWhenRefused = false;
     // For GoesOnWithTheNextStep: how many records each step sends, in order.
     std::vector<size_t> steps = {};
+    // For StopsThenReleasesModifiers: how many modifiers go down first.
+    size_t modifiers = 0;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Vel_FaultCase& faultCase) {

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -92,31 +93,41 @@ protected:
     Vel_RecordingSession session;
 };
 
-// Closing the popups taps Escape three times; a click is a move, a press and a release.
-const std::vector<size_t> kThreeEscapes = {2, 2, 2};
-const std::vector<size_t> kClickThenThreeEscapes = {3, 2, 2, 2};
+// The File menu open, as if the user had opened it.
+void openFileMenu() {
+    if (auto* file = window().findChild<QMenu*>("File"))
+        file->popup(centreOf("ContextArea"));
+}
+
+constexpr Vel_AfterRefusal kClosesPopups = Vel_AfterRefusal::StopsThenClosesPopups;
 
 // The walks click each item and wait (bounded) for the popup named after it: after a refused
-// click the next item is not on screen, so nothing more is clicked. The state queries open one
-// menu and read the state through the host's menu bar, so a refused click does not change their
-// answer, and the Escapes that close the popups are sent whatever happened before.
+// click the next item is not on screen, so nothing more is clicked, and the popups the walk
+// opened are closed again (a context menu's selection leaves what it opened, as before). The state
+// queries open one menu and read the state through the host's menu bar, so a refused click does not
+// change their answer; an Escape closes each popup still open, and only while one is.
 const std::vector<Vel_FaultCase> kMenuCases = {
-    {"menuBarSelectOfAnItem", [] { return Vel_Toolkit::menuBarSelect(kMenuBar, "File.Save"); }, 6},
+    {"menuBarSelectOfAnItem", [] { return Vel_Toolkit::menuBarSelect(kMenuBar, "File.Save"); }, 6,
+     kClosesPopups},
     {"menuBarSelectThroughASubMenu",
-     [] { return Vel_Toolkit::menuBarSelect(kMenuBar, "File.Export.PlainText"); }, 9},
+     [] { return Vel_Toolkit::menuBarSelect(kMenuBar, "File.Export.PlainText"); }, 9,
+     kClosesPopups},
     {"contextMenuSelect",
      [] { return Vel_Toolkit::contextMenuSelect("MainWindow.ContextArea", "ContextMenu.Copy"); },
      6},
-    {"subMenuBarSelect", [] { return Vel_Toolkit::subMenuBarSelect("File.Export.PlainText") == 0; },
-     6, Vel_AfterRefusal::GoesOnWithTheNextStep, true, kThreeEscapes},
+    {"subMenuBarSelect",
+     [] {
+         openFileMenu();
+         return Vel_Toolkit::subMenuBarSelect("File.Export.PlainText") == 0;
+     },
+     2, kClosesPopups, true},
     {"isMenuBarItemEnabled",
-     [] { return Vel_Toolkit::isMenuBarItemEnabled(kMenuBar, "File.Save") == "True"; }, 9,
-     Vel_AfterRefusal::GoesOnWithTheNextStep, true, kClickThenThreeEscapes},
+     [] { return Vel_Toolkit::isMenuBarItemEnabled(kMenuBar, "File.Save") == "True"; }, 5,
+     kClosesPopups, true},
     {"IsMenuBarItemChecked",
-     [] { return Vel_Toolkit::IsMenuBarItemChecked(kMenuBar, "Edit.WordWrap") == "True"; }, 9,
-     Vel_AfterRefusal::GoesOnWithTheNextStep, true, kClickThenThreeEscapes},
-    {"checkEnabledStateOfMenuBarItems", checkEditMenu, 9, Vel_AfterRefusal::GoesOnWithTheNextStep,
-     true, kClickThenThreeEscapes},
+     [] { return Vel_Toolkit::IsMenuBarItemChecked(kMenuBar, "Edit.WordWrap") == "True"; }, 5,
+     kClosesPopups, true},
+    {"checkEnabledStateOfMenuBarItems", checkEditMenu, 5, kClosesPopups, true},
 };
 
 TEST_P(MenuFaults, EveryRefusedRecordGivesItsReportAndTheWalkNeverGoesOnBlindly) {

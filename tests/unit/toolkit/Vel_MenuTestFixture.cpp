@@ -97,8 +97,8 @@ QPoint MenuFixture::centreOfAction(QWidget* owner, QAction* action) const {
     return menuBar->mapToGlobal(menuBar->actionGeometry(action).center());
 }
 
-std::vector<Vel_Platform::INPUT> MenuFixture::closingRecords() {
-    return vel_join({vel_tap(kEscape), vel_tap(kEscape), vel_tap(kEscape)});
+std::vector<Vel_Platform::INPUT> MenuFixture::closingRecords(size_t escapes) {
+    return vel_join(std::vector<std::vector<Vel_Platform::INPUT>>(escapes, vel_tap(kEscape)));
 }
 
 EscapeClosesPopups::EscapeClosesPopups(Vel_RecordingSession& session)

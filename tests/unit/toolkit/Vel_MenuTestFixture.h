@@ -25,7 +25,8 @@ class Rox_MenuBar;
 class MenuFixture : public testing::Test {
 public:
     // Yields of one closing pass with nothing open: three settled Escapes, then the yield.
-    static constexpr unsigned long long kClosingYields = 3 * 101 + 1;
+    // Yields of one Escape of the closing: its settle, then one yield before the next look.
+    static constexpr unsigned long long kClosingYields = 101 + 1;
 
 protected:
     void SetUp() override;
@@ -35,8 +36,8 @@ protected:
     void openTools();
     QPoint centreOfAction(QWidget* owner, QAction* action) const;
 
-    // What one closing pass sends: Escape pressed and released three times.
-    static std::vector<Vel_Platform::INPUT> closingRecords();
+    // What closing sends for `escapes` popups: Escape pressed and released that many times.
+    static std::vector<Vel_Platform::INPUT> closingRecords(size_t escapes = 1);
     Vel_RecordingSession session;
     Vel_YieldCounter yields;
     std::unique_ptr<QMainWindow> window;

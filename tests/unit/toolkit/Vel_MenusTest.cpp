@@ -86,11 +86,8 @@ struct SubMenuCase {
     const char* path;
     int code;
     const char* triggers; // object name of the action triggered, or ""
-    bool closesPopups;
     unsigned long long yields;
 };
-
-constexpr unsigned long long kClosing = MenuFixture::kClosingYields;
 
 class SubMenuSelection : public MenuFixture, public testing::WithParamInterface<SubMenuCase> {};
 
@@ -100,44 +97,41 @@ TEST_P(SubMenuSelection, GivesItsCodeAndTriggersOnlyOnSuccess) {
     const QStringList expected =
         *c.triggers ? QStringList{QString::fromLatin1(c.triggers)} : QStringList{};
     EXPECT_EQ(triggered, expected);
-    EXPECT_EQ(session.records(), c.closesPopups ? closingRecords() : std::vector<INPUT>{});
+    // No popup is open: closing them, on success or failure, sends nothing.
+    EXPECT_TRUE(session.records().empty());
     EXPECT_EQ(yields.count(), c.yields);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SubMenuSelection,
-                         testing::Values(
-                             // Success: triggered directly, after closing the popups.
-                             SubMenuCase{"Tools.Run", 0, "Run", true, kClosing},
-                             SubMenuCase{"Tools.rUN nOW", 0, "Run", true, kClosing},
-                             SubMenuCase{"Window.TestBar.Tools.Run", 0, "Run", true, kClosing},
-                             SubMenuCase{"Tools.More Things.Deep", 0, "Deep", true, 100 + kClosing},
-                             SubMenuCase{"More.deep item", 0, "Deep", true, kClosing},
-                             // The last item names an enabled widget: nothing at all is done.
-                             SubMenuCase{"Tools.More", 0, "", false, 0},
-                             SubMenuCase{"Plain", 0, "", false, 0},
-                             // Nothing names an enabled widget.
-                             SubMenuCase{"Nothing.AtAll", -1, "", true, kClosing},
-                             SubMenuCase{"Off.Run", -1, "", true, kClosing},
-                             SubMenuCase{"", -1, "", true, kClosing},
-                             // Hidden or disabled actions.
-                             SubMenuCase{"Tools.Old Stuff", -2, "", true, kClosing},
-                             SubMenuCase{"Tools.Hidden", -2, "", true, kClosing},
-                             // Not in the menu, or not a menu.
-                             SubMenuCase{"Tools.Missing", -3, "", true, kClosing},
-                             SubMenuCase{"Tools.run", -3, "", true, kClosing},
-                             SubMenuCase{"Tools.", -3, "", true, kClosing},
-                             SubMenuCase{"Plain.Run", -3, "", true, kClosing},
-                             SubMenuCase{"Tools.Run Now.Deep", -3, "", true, 100 + kClosing}),
-                         [](const testing::TestParamInfo<SubMenuCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SubMenuSelection,
+    testing::Values(
+        // Success: triggered directly, after closing the popups (none).
+        SubMenuCase{"Tools.Run", 0, "Run", 0}, SubMenuCase{"Tools.rUN nOW", 0, "Run", 0},
+        SubMenuCase{"Window.TestBar.Tools.Run", 0, "Run", 0},
+        SubMenuCase{"Tools.More Things.Deep", 0, "Deep", 100},
+        SubMenuCase{"More.deep item", 0, "Deep", 0},
+        // The last item names an enabled widget: nothing at all is done.
+        SubMenuCase{"Tools.More", 0, "", 0}, SubMenuCase{"Plain", 0, "", 0},
+        // Nothing names an enabled widget.
+        SubMenuCase{"Nothing.AtAll", -1, "", 0}, SubMenuCase{"Off.Run", -1, "", 0},
+        SubMenuCase{"", -1, "", 0},
+        // Hidden or disabled actions.
+        SubMenuCase{"Tools.Old Stuff", -2, "", 0}, SubMenuCase{"Tools.Hidden", -2, "", 0},
+        // Not in the menu, or not a menu.
+        SubMenuCase{"Tools.Missing", -3, "", 0}, SubMenuCase{"Tools.run", -3, "", 0},
+        SubMenuCase{"Tools.", -3, "", 0}, SubMenuCase{"Plain.Run", -3, "", 0},
+        SubMenuCase{"Tools.Run Now.Deep", -3, "", 100}),
+    [](const testing::TestParamInfo<SubMenuCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
 
 TEST_F(MenuSelection, SubMenuSelectClosesThePopupsBeforeTriggering) {
     openTools();
     EscapeClosesPopups application(session);
     EXPECT_EQ(Vel_Toolkit::subMenuBarSelect("Tools.Run"), 0);
     ASSERT_EQ(triggered, QStringList{"Run"});
-    EXPECT_EQ(recordsAtTrigger, std::vector<size_t>{closingRecords().size()});
+    // One Escape closed the one popup.
+    EXPECT_EQ(recordsAtTrigger, std::vector<size_t>{vel_tap(0x1B).size()});
     EXPECT_EQ(popupAtTrigger, std::vector<bool>{false});
 }
 
@@ -151,15 +145,16 @@ TEST_F(MenuSelection, SubMenuSelectClosesThePopupsBeforeFailing) {
 
 using ClosingPopups = MenuFixture;
 
-TEST_F(ClosingPopups, WithNoneOpenEscapeIsPressedThreeTimesOnce) {
+// An Escape with no popup open would go to the window below.
+TEST_F(ClosingPopups, WithNoneOpenNothingIsSent) {
     Vel_Toolkit::Detail::closePopups();
-    EXPECT_EQ(session.records(), closingRecords());
-    EXPECT_EQ(yields.count(), kClosingYields);
+    EXPECT_TRUE(session.records().empty());
+    EXPECT_EQ(yields.count(), 0u);
 }
 
-TEST_F(ClosingPopups, APassIsRepeatedWhileAPopupStaysOpen) {
+TEST_F(ClosingPopups, EscapeIsTappedOnceAtATimeWhileAPopupStaysOpen) {
     openTools();
-    // The popup gives way only to the fourth Escape, in the second pass.
+    // The popup gives way only to the fourth Escape.
     size_t escapes = 0;
     Vel_ScopedYieldHook lateClose([&] {
         escapes = 0;
@@ -169,9 +164,16 @@ TEST_F(ClosingPopups, APassIsRepeatedWhileAPopupStaysOpen) {
             tools->close();
     });
     Vel_Toolkit::Detail::closePopups();
-    EXPECT_EQ(session.records(), vel_join({closingRecords(), closingRecords()}));
-    EXPECT_EQ(yields.count(), 2 * kClosingYields);
+    EXPECT_EQ(session.records(), closingRecords(4));
+    EXPECT_EQ(yields.count(), 4 * kClosingYields);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(ClosingPopups, APopupThatNeverClosesGetsAtMostAHundredEscapes) {
+    openTools();
+    Vel_Toolkit::Detail::closePopups();
+    EXPECT_EQ(session.records(), closingRecords(100));
+    EXPECT_EQ(yields.count(), 100 * kClosingYields);
 }
 
 class MenuBarNavigation : public MenuFixture {
@@ -188,25 +190,25 @@ protected:
 };
 
 TEST_F(MenuBarNavigation, EscapeIsPressedUntilTheMenuBarGivesTheFocusBack) {
-    // The second extra Escape ends the navigation, as if the first had gone astray.
+    // No popup is open: the Escapes are the navigation's, and the second ends it, as if the
+    // first had gone astray.
     auto* plain = window->findChild<QPushButton*>("Plain");
     Vel_ScopedYieldHook application([&] {
         size_t presses = 0;
         for (const INPUT& record : session.records())
             presses += record.ki.dwFlags == 0;
-        if (presses == 5 && bar->hasFocus())
+        if (presses == 2 && bar->hasFocus())
             plain->setFocus();
     });
     Vel_Toolkit::Detail::closePopups();
-    EXPECT_EQ(session.records(), vel_join({closingRecords(), vel_tap(0x1B), vel_tap(0x1B)}));
-    EXPECT_EQ(yields.count(), kClosingYields + 2 * kPassYields);
+    EXPECT_EQ(session.records(), closingRecords(2));
+    EXPECT_EQ(yields.count(), 2 * kPassYields);
 }
 
 TEST_F(MenuBarNavigation, AMenuBarThatKeepsTheFocusGetsAtMostAHundredEscapes) {
     Vel_Toolkit::Detail::closePopups();
-    std::vector<std::vector<INPUT>> taps(100, vel_tap(0x1B));
-    EXPECT_EQ(session.records(), vel_join({closingRecords(), vel_join(taps)}));
-    EXPECT_EQ(yields.count(), kClosingYields + 100 * kPassYields);
+    EXPECT_EQ(session.records(), closingRecords(100));
+    EXPECT_EQ(yields.count(), 100 * kPassYields);
 }
 
 TEST_F(MenuSelection, ContextMenuSelectRightClicksTheTargetThenLeftClicksTheItem) {
@@ -249,7 +251,8 @@ TEST_F(MenuSelection, ContextMenuSelectFailsWhenNoMenuOpens) {
 }
 
 // A user cannot choose a disabled or hidden item, and neither does the walk: nothing is clicked
-// or triggered, and the popups are closed.
+// or triggered, and the application is left as it was: the menu that was open before the walk
+// stays open, no Escape is sent.
 TEST_F(MenuSelection, ADisabledOrHiddenItemIsNotChosen) {
     for (const char* path : {"Tools.Old Stuff", "Tools.Old", "Tools.Hidden Item"}) {
         SCOPED_TRACE(path);
@@ -257,9 +260,9 @@ TEST_F(MenuSelection, ADisabledOrHiddenItemIsNotChosen) {
         EscapeClosesPopups application(session);
         session.clear();
         EXPECT_FALSE(Vel_Toolkit::menuBarSelect("Window.TestBar", path));
-        EXPECT_TRUE(leftClickPoints(session.records()).empty());
+        EXPECT_TRUE(session.records().empty());
         EXPECT_TRUE(triggered.isEmpty());
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), tools);
     }
 }
 

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -142,6 +144,35 @@ TEST_F(PointerOperations, ANamedTargetOnNoScreenIsRefusedWithoutAWait) {
     EXPECT_EQ(yields.count(), 0u);
     EXPECT_FALSE(Vel_Toolkit::mouseLeftClick("Window.OkButton"));
     EXPECT_EQ(session.backend().offeredCount(), 0);
+}
+
+// An application pairs a press with the last one of the same button when it comes within the
+// double-click interval and the pointer has not been further than the double-click distance from
+// that press since: a press next to it at another place leaves the place first, and comes back.
+TEST_F(PointerOperations, APressNextToTheLastOneAtAnotherPlaceLeavesThatPlaceFirst) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(60000); // what happens in between takes no part
+    const int away = hints->mouseDoubleClickDistance() + 1;
+    const QPoint first(40, 50);
+    const QPoint next = first + QPoint(away - 1, 0);
+    const QPoint far(240, 350);
+    EXPECT_TRUE(Vel_Toolkit::AMouseClick(first, Left, 1));
+    session.clear();
+    EXPECT_TRUE(Vel_Toolkit::AMouseClick(next, Left, 1));
+    EXPECT_EQ(session.records(),
+              (std::vector<INPUT>{moveRecord(next), moveRecord(next + QPoint(away, 0)),
+                                  moveRecord(next), button(0x0002), button(0x0004)}));
+    // The same place again (a double click's second half), far away, another button: no detour.
+    session.clear();
+    EXPECT_TRUE(Vel_Toolkit::AMouseClick(next, Left, 1));
+    EXPECT_TRUE(Vel_Toolkit::AMouseClick(far, Left, 1));
+    EXPECT_TRUE(Vel_Toolkit::AMouseClick(far + QPoint(1, 1), Right, 1));
+    EXPECT_EQ(session.records(),
+              (std::vector<INPUT>{moveRecord(next), button(0x0002), button(0x0004), moveRecord(far),
+                                  button(0x0002), button(0x0004), moveRecord(far + QPoint(1, 1)),
+                                  button(0x0008), button(0x0010)}));
+    hints->setMouseDoubleClickInterval(interval);
 }
 
 TEST_F(PointerOperations, MissingTargets) {

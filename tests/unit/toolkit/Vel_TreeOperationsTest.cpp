@@ -142,6 +142,11 @@ TEST_F(TreeNodes, AClosedNodeIsOpenedByAClickOnItsExpanderThenWaitedFor) {
     Vel_DebugCapture debug;
     const QPoint arrow = expanderOf("Top");
     ASSERT_FALSE(arrow.isNull());
+    // The application opens the node on the click (the recording backend delivers nothing).
+    Vel_ScopedYieldHook opensOnClick([this] {
+        if (session.records().size() >= 3)
+            top->setExpanded(true);
+    });
     EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.Tree", "Top"));
     EXPECT_EQ(session.records(), clickAt(arrow));
     // The plain item publishes no Loading model: the wait says so and returns.
@@ -151,8 +156,20 @@ TEST_F(TreeNodes, AClosedNodeIsOpenedByAClickOnItsExpanderThenWaitedFor) {
 TEST_F(TreeNodes, AnEscapedDotReachesTheExpanderOfTheDottedItem) {
     const QPoint arrow = expanderOf("v1\\.2");
     ASSERT_FALSE(arrow.isNull());
+    Vel_ScopedYieldHook opensOnClick([this] {
+        if (session.records().size() >= 3)
+            dotted->setExpanded(true);
+    });
     EXPECT_TRUE(Vel_Toolkit::openEachNodeInTreeHierarchy("Window.Tree", "v1\\.2"));
     EXPECT_EQ(session.records(), clickAt(arrow));
+}
+
+// The result is what happened to the node, not the click's: one that stays closed gives false.
+TEST_F(TreeNodes, ANodeThatDoesNotOpenOnTheClickGivesFalseWithTheReason) {
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.Tree", "Top"));
+    EXPECT_EQ(session.records(), clickAt(expanderOf("Top")));
+    EXPECT_NE(Vel_Toolkit::lastFailureReason().indexOf("did not stay open"), -1)
+        << Vel_Toolkit::lastFailureReason().toStdString();
 }
 
 TEST_F(TreeNodes, ARefusedClickGivesFalseAndNoWait) {
@@ -239,8 +256,19 @@ TEST_F(PlainTrees, AClosedNodeIsOpenedByAClickOnItsExpander) {
                           Case{view, "Window.PlainView", "Root.Inner", inner}}) {
         SCOPED_TRACE(c.path);
         session.clear();
+        const QPoint arrow = arrowOf(c.tree, c.index);
+        EXPECT_FALSE(Vel_Toolkit::openTreeNode(c.name, c.path)) << "nothing opened it";
+        EXPECT_NE(Vel_Toolkit::lastFailureReason().indexOf("did not stay open"), -1)
+            << Vel_Toolkit::lastFailureReason().toStdString();
+        EXPECT_EQ(session.records(), clickAt(arrow));
+        session.clear();
+        // The application opens the node on the click.
+        Vel_ScopedYieldHook opensOnClick([&] {
+            if (session.records().size() >= 3)
+                c.tree->expand(c.index);
+        });
         EXPECT_TRUE(Vel_Toolkit::openTreeNode(c.name, c.path));
-        EXPECT_EQ(session.records(), clickAt(arrowOf(c.tree, c.index)));
+        EXPECT_EQ(session.records(), clickAt(arrow));
     }
 }
 
