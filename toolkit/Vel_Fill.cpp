@@ -126,7 +126,7 @@ bool fillWithin(const QString& name, const QString& text, int handledTimeoutMs) 
         appendCharacter(ch, records);
     if (!sendBurst(records, name))
         return false;
-    Vel_Devices::awaitInjectedInput();
+    Vel_Devices::awaitInjectedInputHandled();
     const bool showsText = waitUntil(
         [&] { return field && shownText(field, shown) && shown == text; }, handledTimeoutMs);
     if (showsText) {
