@@ -88,10 +88,9 @@ def test_a_program_that_names_nothing_is_driven_by_selector_names(tmp_path):
         check = "QCheckBox{label='Auto-refresh'}"
         before = app.widgetProperty(check, "checked")
         assert before in (True, False), before
-        # The centre of a check box stretched by its form lies off its box and text: the click
-        # gives it the focus, the space bar toggles it.
+        # Stretched by its form, the box's centre lies off its indicator and text: the click
+        # goes where the box takes clicks and toggles it.
         assert app.mouseLeftClick(check), app.lastFailureReason()
-        assert app.keyType(" ", False)
         assert app.waitForProperty(check, "checked", not before, WAIT_MS), \
             app.widgetProperty(check, "checked")
         assert app.mouseLeftClick(dialog + ".'Cancel'"), app.lastFailureReason()
