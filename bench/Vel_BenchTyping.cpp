@@ -225,48 +225,38 @@ std::string rate(double seconds) {
     return seconds > 0 ? vel_formatNumber(kTextLength / seconds, 0) + " chars/s" : "n/a";
 }
 
+// Exactness: every character arrived, ours against the peer's count.
+void printErrorsRow(const char* figure, const Typist& typist, const Typist& peer) {
+    Vel_BenchRow row;
+    row.figure = figure;
+    row.ours = std::to_string(worstErrors(typist));
+    row.peer = std::to_string(worstErrors(peer));
+    row.ratio = 0;
+    row.target = "0 for ours";
+    row.maxRatio = 1;
+    row.status = !typist.results.empty() && worstErrors(typist) == 0 ? "met" : "missed";
+    vel_printRow(row);
+}
+
+// Speed: time against the peer's; at least half of xdotool's rate, though xdotool does not wait
+// for the application at all.
+void printSpeedRow(const char* figure, double seconds, double peerSeconds) {
+    Vel_BenchRow row;
+    row.figure = figure;
+    row.ours = rate(seconds);
+    row.peer = rate(peerSeconds);
+    row.ratio = seconds > 0 && peerSeconds > 0 ? seconds / peerSeconds : 0;
+    row.target = "time <= 2x (rate >= half)";
+    row.maxRatio = kMostTimeAgainstXdotool;
+    vel_printRow(row);
+}
+
 void printRows() {
-    const double oursSeconds = medianSeconds(ours);
     const double peerSeconds = medianSeconds(xdotool);
-    Vel_BenchRow speed;
-    speed.figure = "typing 2,000 chars end to end (median of 3)";
-    speed.ours = rate(oursSeconds);
-    speed.peer = rate(peerSeconds);
-    speed.ratio = oursSeconds > 0 && peerSeconds > 0 ? oursSeconds / peerSeconds : 0;
-    // At least half of xdotool's rate, though xdotool does not wait for the application at all.
-    speed.target = "time <= 2x (rate >= half)";
-    speed.maxRatio = kMostTimeAgainstXdotool;
-    vel_printRow(speed);
-
-    const double fillSeconds = medianSeconds(filled);
-    Vel_BenchRow fillSpeed;
-    fillSpeed.figure = "fill 2,000 chars end to end (median of 3)";
-    fillSpeed.ours = rate(fillSeconds);
-    fillSpeed.peer = rate(peerSeconds);
-    fillSpeed.ratio = fillSeconds > 0 && peerSeconds > 0 ? fillSeconds / peerSeconds : 0;
-    fillSpeed.target = "time <= 2x (rate >= half)";
-    fillSpeed.maxRatio = kMostTimeAgainstXdotool;
-    vel_printRow(fillSpeed);
-
-    Vel_BenchRow fillErrors;
-    fillErrors.figure = "fill: wrong or missing chars (worst of 3)";
-    fillErrors.ours = std::to_string(worstErrors(filled));
-    fillErrors.peer = std::to_string(worstErrors(xdotool));
-    fillErrors.ratio = 0;
-    fillErrors.target = "0 for ours";
-    fillErrors.maxRatio = 1;
-    fillErrors.status = !filled.results.empty() && worstErrors(filled) == 0 ? "met" : "missed";
-    vel_printRow(fillErrors);
-
-    Vel_BenchRow errors;
-    errors.figure = "typing: wrong or missing chars (worst of 3)";
-    errors.ours = std::to_string(worstErrors(ours));
-    errors.peer = std::to_string(worstErrors(xdotool));
-    errors.ratio = 0;
-    errors.target = "0 for ours";
-    errors.maxRatio = 1;
-    errors.status = !ours.results.empty() && worstErrors(ours) == 0 ? "met" : "missed";
-    vel_printRow(errors);
+    printSpeedRow("typing 2,000 chars end to end (median of 3)", medianSeconds(ours), peerSeconds);
+    printSpeedRow("fill 2,000 chars end to end (median of 3)", medianSeconds(filled), peerSeconds);
+    printErrorsRow("fill: wrong or missing chars (worst of 3)", filled, xdotool);
+    printErrorsRow("typing: wrong or missing chars (worst of 3)", ours, xdotool);
 }
 
 } // namespace
