@@ -2,6 +2,7 @@
 
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
+#include "Vel_InputDelivery.h"
 
 #include "Vel_InputBackend.h"
 #include "Vel_QtCompat.h"
@@ -215,8 +216,13 @@ bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint
             return fail(QStringLiteral("at ") + pointText(point) + QStringLiteral(" the top is ") +
                         describeNativeWindow(atPoint) + QStringLiteral(", not the window of ") +
                         Vel_Toolkit::Detail::describeObject(guarded));
-        if (waitForArrival)
+        if (waitForArrival) {
+            // Everything the pointer's way there caused (the window's Enter, a child's Enter
+            // that hides it) is handled before the target is looked at again; the arrival seen
+            // by the watcher can come before the events that follow from it.
+            Vel_Devices::awaitInjectedInputHandled();
             waitForTheApplication(point, buttonEvents);
+        }
         if (gone())
             return fail(QStringLiteral("the target went away as the pointer arrived"));
     }

@@ -196,6 +196,10 @@ TEST_F(Targeting, ATargetThatHidesAsThePointerArrivesGivesFalseAndTheWidgetUnder
     QObject::connect(vanishing, &QPushButton::clicked, [&] { ++vanishingClicks; });
     QApplication::processEvents();
     ASSERT_EQ(QApplication::widgetAt(centreOf(vanishing)), vanishing);
+    // The pointer comes from elsewhere: one already resting on the spot (the test before clicked
+    // there) makes no arrival, and Qt 6 then tells the button of it only with the press, as it
+    // would for a person's pointer resting there.
+    inAutomationTask([&] { Vel_Toolkit::AMouseMove(window->mapToGlobal(QPoint(2, 2))); });
     bool result = true;
     inAutomationTask([&] { result = Vel_Toolkit::mouseLeftClick("TargetWindow.Vanishing"); });
     EXPECT_FALSE(result);
