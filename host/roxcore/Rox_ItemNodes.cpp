@@ -1,0 +1,346 @@
+#include "Rox_ItemNodes.h"
+
+#include "Rox_ActionMatching.h"
+#include "Rox_NameEngine.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QListView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+using Rox_ItemNodes::Item;
+using Rox_ItemNodes::Kind;
+using Rox_ItemNodes::NodeTest;
+
+const QLatin1Char kPositionMark('#');
+const QLatin1Char kPositionSeparator(',');
+const QByteArray kTextProperty("text");
+
+bool textMatches(const NodeTest& test, const QString& text) {
+    if (!test.byTests)
+        return text == test.text;
+    for (const Rox_ItemNodes::TextTest& one : test.tests) {
+        if (one.contains ? !text.contains(one.value) : text != one.value)
+            return false;
+    }
+    return true;
+}
+
+bool readNumber(QStringView digits, int& number) {
+    if (digits.isEmpty())
+        return false;
+    for (QChar c : digits) {
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    }
+    bool ok = false;
+    number = digits.toString().toInt(&ok);
+    return ok;
+}
+
+// #row or #row,column.
+void readPosition(const QString& node, NodeTest& test) {
+    if (!node.startsWith(kPositionMark))
+        return;
+    const QStringView rest = QStringView(node).mid(1);
+    const int comma = rest.indexOf(kPositionSeparator);
+    int row = -1;
+    int column = -1;
+    if (comma < 0) {
+        if (readNumber(rest, row))
+            test.row = row;
+        return;
+    }
+    if (readNumber(rest.left(comma), row) && readNumber(rest.mid(comma + 1), column)) {
+        test.row = row;
+        test.column = column;
+    }
+}
+
+using Hidden = std::function<bool(int row)>;
+
+// The first row below `parent` whose text in `column` passes `test` and is not hidden, the
+// model fetching more as the search reaches its end; -1 when none.
+int findRowByText(QAbstractItemModel* model, const QModelIndex& parent, int column,
+                  const NodeTest& test, const Hidden& hidden) {
+    int row = 0;
+    for (int rounds = 0;; ++rounds) {
+        const int count = model->rowCount(parent);
+        for (; row < count; ++row) {
+            if (textMatches(test, model->index(row, column, parent).data().toString()) &&
+                !(hidden && hidden(row)))
+                return row;
+        }
+        if (rounds >= Rox_ItemNodes::kMaxFetchRounds || !model->canFetchMore(parent))
+            return -1;
+        model->fetchMore(parent);
+        if (model->rowCount(parent) == count)
+            return -1; // a model that fetches later: a wait asks again
+    }
+}
+
+// Whether `row` exists below `parent`, fetching until it does or the model has no more.
+bool rowExists(QAbstractItemModel* model, const QModelIndex& parent, int row) {
+    for (int rounds = 0;; ++rounds) {
+        const int count = model->rowCount(parent);
+        if (row < count)
+            return true;
+        if (rounds >= Rox_ItemNodes::kMaxFetchRounds || !model->canFetchMore(parent))
+            return false;
+        model->fetchMore(parent);
+        if (model->rowCount(parent) == count)
+            return false;
+    }
+}
+
+struct Row {
+    int row = -1;
+    bool byPosition = false; // found by #row rather than by its text
+};
+
+// A row of a model-backed holder: by text first, then by position where `positions` allows.
+Row findRow(QAbstractItemModel* model, const QModelIndex& parent, int column, const NodeTest& test,
+            const Hidden& hidden, bool positions) {
+    Row found;
+    if (!model || column < 0)
+        return found;
+    found.row = findRowByText(model, parent, column, test, hidden);
+    if (found.row < 0 && positions && test.row >= 0 && rowExists(model, parent, test.row)) {
+        found.row = test.row;
+        found.byPosition = true;
+    }
+    return found;
+}
+
+int firstShownColumn(const QTableView* table) {
+    const QHeaderView* header = table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!table->isColumnHidden(logical))
+            return logical;
+    }
+    return -1;
+}
+
+Item modelItem(Kind kind, QWidget* holder, const QModelIndex& index) {
+    Item item;
+    if (!index.isValid())
+        return item;
+    item.kind = kind;
+    item.holder = holder;
+    item.index = index;
+    return item;
+}
+
+Item findTab(QTabBar* bar, const NodeTest& test) {
+    Item item;
+    int found = -1;
+    for (int i = 0; i < bar->count() && found < 0; ++i) {
+        if (bar->isTabVisible(i) &&
+            textMatches(test, Rox_ActionMatching::textWithoutMnemonic(bar->tabText(i))))
+            found = i;
+    }
+    if (found < 0 && test.column < 0 && test.row >= 0 && test.row < bar->count())
+        found = test.row;
+    if (found < 0)
+        return item;
+    item.kind = Kind::Tab;
+    item.holder = bar;
+    item.tab = found;
+    return item;
+}
+
+Item findInView(QAbstractItemView* view, const NodeTest& test) {
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return Item();
+    const QModelIndex root = view->rootIndex();
+    if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        const Row found = findRow(
+            model, root, 0, test, [tree, &root](int r) { return tree->isRowHidden(r, root); }, true);
+        const int column = found.byPosition && test.column >= 0 ? test.column : 0;
+        return modelItem(Kind::TreeItem, tree, model->index(found.row, column, root));
+    }
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        const int first = firstShownColumn(table);
+        const Row found = findRow(
+            model, root, first, test, [table](int r) { return table->isRowHidden(r); }, true);
+        if (found.byPosition && test.column >= 0)
+            return modelItem(Kind::TableCell, table, model->index(found.row, test.column, root));
+        return modelItem(Kind::TableRow, table, model->index(found.row, first, root));
+    }
+    if (auto* list = qobject_cast<QListView*>(view)) {
+        const Row found = findRow(
+            model, root, list->modelColumn(), test,
+            [list](int r) { return list->isRowHidden(r); }, test.column < 0);
+        return modelItem(Kind::ListItem, list, model->index(found.row, list->modelColumn(), root));
+    }
+    return Item();
+}
+
+Item findEntry(QComboBox* combo, const NodeTest& test) {
+    QAbstractItemModel* model = combo->model();
+    const QModelIndex root = combo->rootModelIndex();
+    const Row found = findRow(model, root, combo->modelColumn(), test, nullptr, test.column < 0);
+    return modelItem(Kind::ComboEntry, combo, model->index(found.row, combo->modelColumn(), root));
+}
+
+// A table row's cell by its column's header text, in the order shown, else by `#column`.
+Item findCell(const Item& row, const NodeTest& test) {
+    auto* table = qobject_cast<QTableView*>(row.holder);
+    const QAbstractItemModel* model = row.index.model();
+    if (!table || !model || test.column >= 0)
+        return Item();
+    const QHeaderView* header = table->horizontalHeader();
+    const QModelIndex parent = row.index.parent();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!table->isColumnHidden(logical) &&
+            textMatches(test, model->headerData(logical, Qt::Horizontal).toString()))
+            return modelItem(Kind::TableCell, table, row.index.sibling(row.index.row(), logical));
+    }
+    if (test.row >= 0 && test.row < model->columnCount(parent))
+        return modelItem(Kind::TableCell, table, row.index.sibling(row.index.row(), test.row));
+    return Item();
+}
+
+Item findTreeChild(const Item& parent, const NodeTest& test) {
+    auto* tree = qobject_cast<QTreeView*>(parent.holder);
+    if (!tree || !parent.index.isValid())
+        return Item();
+    const QModelIndex node = parent.index.sibling(parent.index.row(), 0);
+    auto* model = const_cast<QAbstractItemModel*>(node.model());
+    const Row found = findRow(
+        model, node, 0, test, [tree, &node](int r) { return tree->isRowHidden(r, node); }, true);
+    const int column = found.byPosition && test.column >= 0 ? test.column : 0;
+    return modelItem(Kind::TreeItem, tree, model->index(found.row, column, node));
+}
+
+} // namespace
+
+namespace Rox_ItemNodes {
+
+bool Item::valid() const {
+    if (kind == Kind::None || !holder)
+        return false;
+    if (kind == Kind::Tab)
+        return tab >= 0 && tab < static_cast<const QTabBar*>(holder)->count();
+    return index.isValid();
+}
+
+bool readNode(const QString& node, NodeTest& test) {
+    test = NodeTest();
+    if (node.isEmpty() || (node.size() >= 2 && node.startsWith(QLatin1Char('\'')) &&
+                           node.endsWith(QLatin1Char('\''))))
+        return false;
+    test.text = node;
+    Rox_NameEngine::Selector selector;
+    if (node.startsWith(QLatin1Char('{')) && Rox_NameEngine::readSelector(node, selector, nullptr)) {
+        bool onlyText = selector.className.isEmpty() && selector.index == 0;
+        for (const Rox_NameEngine::PropertyTest& one : selector.tests) {
+            onlyText = onlyText && one.property == kTextProperty;
+            test.tests.append(TextTest{one.value, one.contains});
+        }
+        if (onlyText && !node.endsWith(QLatin1Char(']')))
+            test.byTests = true;
+        else
+            test.tests.clear();
+    }
+    readPosition(node, test);
+    return true;
+}
+
+QWidget* itemHolder(QWidget* widget) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget))
+        return tabs->tabBar();
+    if (qobject_cast<QTabBar*>(widget) || qobject_cast<QComboBox*>(widget) ||
+        qobject_cast<QListView*>(widget) || qobject_cast<QTreeView*>(widget) ||
+        qobject_cast<QTableView*>(widget))
+        return widget;
+    return nullptr;
+}
+
+Item findItem(QWidget* holder, const NodeTest& test) {
+    if (!holder)
+        return Item();
+    if (auto* bar = qobject_cast<QTabBar*>(holder))
+        return findTab(bar, test);
+    if (auto* combo = qobject_cast<QComboBox*>(holder))
+        return findEntry(combo, test);
+    if (auto* view = qobject_cast<QAbstractItemView*>(holder))
+        return findInView(view, test);
+    return Item();
+}
+
+Item findChild(const Item& parent, const NodeTest& test) {
+    if (!parent.valid())
+        return Item();
+    if (parent.kind == Kind::TreeItem)
+        return findTreeChild(parent, test);
+    if (parent.kind == Kind::TableRow)
+        return findCell(parent, test);
+    return Item();
+}
+
+bool hasChildren(Kind kind) {
+    return kind == Kind::TreeItem || kind == Kind::TableRow;
+}
+
+QString itemText(const Item& item) {
+    if (!item.valid())
+        return QString();
+    if (item.kind == Kind::Tab)
+        return Rox_ActionMatching::textWithoutMnemonic(
+            static_cast<QTabBar*>(item.holder)->tabText(item.tab));
+    return item.index.data().toString();
+}
+
+QRect globalRect(const Item& item) {
+    if (!item.valid())
+        return QRect();
+    if (item.kind == Kind::Tab) {
+        auto* bar = static_cast<QTabBar*>(item.holder);
+        const QRect rect = bar->tabRect(item.tab);
+        return rect.isValid() ? QRect(bar->mapToGlobal(rect.topLeft()), rect.size()) : QRect();
+    }
+    QAbstractItemView* view = qobject_cast<QAbstractItemView*>(item.holder);
+    if (auto* combo = qobject_cast<QComboBox*>(item.holder)) {
+        view = combo->view();
+        if (!view->isVisible())
+            return QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    }
+    if (!view)
+        return QRect();
+    const QRect rect = view->visualRect(item.index);
+    if (!rect.isValid())
+        return QRect();
+    return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+void reveal(const Item& item) {
+    if (!item.valid())
+        return;
+    if (auto* view = qobject_cast<QAbstractItemView*>(item.holder))
+        view->scrollTo(item.index);
+    else if (auto* combo = qobject_cast<QComboBox*>(item.holder); combo && combo->view()->isVisible())
+        combo->view()->scrollTo(item.index);
+}
+
+QWidget* tabPage(const Item& item) {
+    if (item.kind != Kind::Tab || !item.valid())
+        return nullptr;
+    auto* tabs = qobject_cast<QTabWidget*>(item.holder->parentWidget());
+    if (!tabs || tabs->tabBar() != item.holder)
+        return nullptr;
+    return tabs->widget(item.tab);
+}
+
+} // namespace Rox_ItemNodes

@@ -1,0 +1,78 @@
+// Items of the widgets that hold them, as name nodes read them: the rows of list views, the
+// nodes of tree views, the rows and cells of table views, the tabs of tab bars and the entries
+// of combo boxes. The name engine reads item nodes through these; so do the item properties,
+// the item texts and the inspector.
+#pragma once
+
+#include "RoxCoreExport.h"
+
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+namespace Rox_ItemNodes {
+
+// The most fetchMore calls one look-up makes on one parent: a lazy model that always has more
+// cannot keep a look-up going for ever.
+inline constexpr int kMaxFetchRounds = 10000;
+
+enum class Kind { None, ListItem, TreeItem, TableRow, TableCell, Tab, ComboEntry };
+
+struct Item {
+    Kind kind = Kind::None;
+    QWidget* holder = nullptr;   // the view, the tab bar or the combo box
+    QPersistentModelIndex index; // a view's or combo box's item; a table row's first shown cell
+    int tab = -1;                // a tab bar's tab
+    bool valid() const;
+};
+
+// One text test of a node `{text=value}` / `{text~=part}`.
+struct TextTest {
+    QString value;
+    bool contains = false;
+};
+
+// What an item node asks for: its text (compared exactly), or text tests, then a position
+// `#row` or `#row,column` (from 0), tried only when no text matches.
+struct NodeTest {
+    QString text;
+    bool byTests = false;
+    QVector<TextTest> tests;
+    int row = -1;
+    int column = -1; // -1: the item's own column
+};
+
+// Reads a node as an item node; false when it can name no item (an empty or quoted node).
+ROXCORE_EXPORT bool readNode(const QString& node, NodeTest& test);
+
+// The widget whose items `widget` gives: a view, a tab bar (a tab widget gives its bar) or a
+// combo box; null for any other widget.
+ROXCORE_EXPORT QWidget* itemHolder(QWidget* widget);
+
+// The first item of `holder` (as itemHolder gives) that `test` names, in model order; lazy
+// models are asked to fetch while it is looked for.
+ROXCORE_EXPORT Item findItem(QWidget* holder, const NodeTest& test);
+
+// Below `parent`: a tree item's child, or a table row's cell by its column's header text.
+ROXCORE_EXPORT Item findChild(const Item& parent, const NodeTest& test);
+
+// Whether findChild can find anything below an item of this kind.
+ROXCORE_EXPORT bool hasChildren(Kind kind);
+
+// The text the item shows: a model item's display text, a tab's text.
+ROXCORE_EXPORT QString itemText(const Item& item);
+
+// The item's visual rectangle in global screen pixels (a combo entry: the combo box's own
+// while its popup is closed); invalid when the item is not laid out (a collapsed parent).
+ROXCORE_EXPORT QRect globalRect(const Item& item);
+
+// Scrolls the view so that the item is shown (expanding its parents in a tree).
+ROXCORE_EXPORT void reveal(const Item& item);
+
+// The tab page a tab widget shows for a tab, else null.
+ROXCORE_EXPORT QWidget* tabPage(const Item& item);
+
+} // namespace Rox_ItemNodes
