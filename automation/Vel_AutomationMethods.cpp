@@ -7,6 +7,7 @@
 #include "Vel_FailureReason.h"
 #include "Vel_HierarchyNames.h"
 #include "Vel_Inspector.h"
+#include "Vel_ItemTexts.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_MenuItemState.h"
@@ -22,6 +23,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QScreen>
@@ -153,6 +155,18 @@ bool mousePressOnName(const QString& name, MouseButton button) {
     return Vel_Toolkit::mousePress(Vel_Toolkit::find(name, nullptr), button);
 }
 
+// The rows as arrays of texts, and how many were left out; null when the name holds no items.
+QJsonValue itemTextsOf(const QString& name) {
+    int more = 0;
+    const QVector<QStringList> rows = Vel_Toolkit::itemTexts(name, &more);
+    if (!Vel_Toolkit::lastFailureReason().isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    QJsonArray array;
+    for (const QStringList& row : rows)
+        array.append(QJsonArray::fromStringList(row));
+    return QJsonObject{{"rows", array}, {"more", more}};
+}
+
 Vel_AutomationMethods makeStandard() {
     Vel_AutomationMethods m;
     m.add<QJsonValue>("version", &version);
@@ -255,6 +269,9 @@ Vel_AutomationMethods makeStandard() {
     m.add<void, int>("yieldToTaskScheduler", &Vel_Toolkit::yieldToTaskScheduler);
     m.add<bool>("isSlowdownFlagOn", &Vel_Toolkit::isSlowdownFlagOn);
     m.add<void>("resumeTestingTask", &Vel_Toolkit::resumeTestingTask);
+
+    // reading views
+    m.add<QJsonValue, const QString&>("itemTexts", &itemTextsOf);
     return m;
 }
 

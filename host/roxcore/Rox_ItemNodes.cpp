@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,8 +25,8 @@ const QLatin1Char kPositionMark('#');
 const QLatin1Char kPositionSeparator(',');
 const QByteArray kTextProperty("text");
 
-bool textMatches(const NodeTest& test, const QString& text) {
-    if (!test.byTests)
+bool textMatches(const NodeTest& test, const QString& text, bool literal) {
+    if (!test.byTests || literal)
         return text == test.text;
     for (const Rox_ItemNodes::TextTest& one : test.tests) {
         if (one.contains ? !text.contains(one.value) : text != one.value)
@@ -70,12 +71,12 @@ using Hidden = std::function<bool(int row)>;
 // The first row below `parent` whose text in `column` passes `test` and is not hidden, the
 // model fetching more as the search reaches its end; -1 when none.
 int findRowByText(QAbstractItemModel* model, const QModelIndex& parent, int column,
-                  const NodeTest& test, const Hidden& hidden) {
+                  const NodeTest& test, const Hidden& hidden, bool literal) {
     int row = 0;
     for (int rounds = 0;; ++rounds) {
         const int count = model->rowCount(parent);
         for (; row < count; ++row) {
-            if (textMatches(test, model->index(row, column, parent).data().toString()) &&
+            if (textMatches(test, model->index(row, column, parent).data().toString(), literal) &&
                 !(hidden && hidden(row)))
                 return row;
         }
@@ -112,7 +113,11 @@ Row findRow(QAbstractItemModel* model, const QModelIndex& parent, int column, co
     Row found;
     if (!model || column < 0)
         return found;
-    found.row = findRowByText(model, parent, column, test, hidden);
+    // A text that reads as tests is first looked for as it is written.
+    if (test.byTests)
+        found.row = findRowByText(model, parent, column, test, hidden, true);
+    if (found.row < 0)
+        found.row = findRowByText(model, parent, column, test, hidden, false);
     if (found.row < 0 && positions && test.row >= 0 && rowExists(model, parent, test.row)) {
         found.row = test.row;
         found.byPosition = true;
@@ -145,7 +150,7 @@ Item findTab(QTabBar* bar, const NodeTest& test) {
     int found = -1;
     for (int i = 0; i < bar->count() && found < 0; ++i) {
         if (bar->isTabVisible(i) &&
-            textMatches(test, Rox_ActionMatching::textWithoutMnemonic(bar->tabText(i))))
+            textMatches(test, Rox_ActionMatching::textWithoutMnemonic(bar->tabText(i)), false))
             found = i;
     }
     if (found < 0 && test.column < 0 && test.row >= 0 && test.row < bar->count())
@@ -165,7 +170,8 @@ Item findInView(QAbstractItemView* view, const NodeTest& test) {
     const QModelIndex root = view->rootIndex();
     if (auto* tree = qobject_cast<QTreeView*>(view)) {
         const Row found = findRow(
-            model, root, 0, test, [tree, &root](int r) { return tree->isRowHidden(r, root); }, true);
+            model, root, 0, test, [tree, &root](int r) { return tree->isRowHidden(r, root); },
+            true);
         const int column = found.byPosition && test.column >= 0 ? test.column : 0;
         return modelItem(Kind::TreeItem, tree, model->index(found.row, column, root));
     }
@@ -179,8 +185,8 @@ Item findInView(QAbstractItemView* view, const NodeTest& test) {
     }
     if (auto* list = qobject_cast<QListView*>(view)) {
         const Row found = findRow(
-            model, root, list->modelColumn(), test,
-            [list](int r) { return list->isRowHidden(r); }, test.column < 0);
+            model, root, list->modelColumn(), test, [list](int r) { return list->isRowHidden(r); },
+            test.column < 0);
         return modelItem(Kind::ListItem, list, model->index(found.row, list->modelColumn(), root));
     }
     return Item();
@@ -204,7 +210,7 @@ Item findCell(const Item& row, const NodeTest& test) {
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (!table->isColumnHidden(logical) &&
-            textMatches(test, model->headerData(logical, Qt::Horizontal).toString()))
+            textMatches(test, model->headerData(logical, Qt::Horizontal).toString(), false))
             return modelItem(Kind::TableCell, table, row.index.sibling(row.index.row(), logical));
     }
     if (test.row >= 0 && test.row < model->columnCount(parent))
@@ -222,6 +228,88 @@ Item findTreeChild(const Item& parent, const NodeTest& test) {
         model, node, 0, test, [tree, &node](int r) { return tree->isRowHidden(r, node); }, true);
     const int column = found.byPosition && test.column >= 0 ? test.column : 0;
     return modelItem(Kind::TreeItem, tree, model->index(found.row, column, node));
+}
+
+QVariant tabProperty(const QTabBar* bar, int tab, const QByteArray& property) {
+    if (property == "selected" || property == "current")
+        return bar->currentIndex() == tab;
+    if (property == "enabled")
+        return bar->isTabEnabled(tab);
+    if (property == "row")
+        return tab;
+    if (property == "toolTip")
+        return bar->tabToolTip(tab);
+    return QVariant();
+}
+
+// A table row stands for its first shown cell: selected when that cell or the whole row is,
+// current when the current cell is in the row.
+QVariant modelProperty(const Item& item, const QByteArray& property) {
+    const QModelIndex index = item.index;
+    const bool row = item.kind == Kind::TableRow;
+    if (auto* combo = qobject_cast<const QComboBox*>(item.holder)) {
+        if (property == "selected" || property == "current")
+            return combo->currentIndex() == index.row();
+    } else if (auto* view = qobject_cast<const QAbstractItemView*>(item.holder)) {
+        const QItemSelectionModel* selection = view->selectionModel();
+        if (property == "selected")
+            return selection && (selection->isSelected(index) ||
+                                 (row && selection->isRowSelected(index.row(), index.parent())));
+        if (property == "current")
+            return row ? view->currentIndex().row() == index.row() &&
+                             view->currentIndex().parent() == index.parent()
+                       : view->currentIndex() == index;
+    }
+    if (property == "checked") {
+        const QVariant state = index.data(Qt::CheckStateRole);
+        return state.isValid() ? QVariant(state.toInt()) : QVariant();
+    }
+    if (property == "expanded") {
+        auto* tree = qobject_cast<const QTreeView*>(item.holder);
+        return tree ? QVariant(tree->isExpanded(index.sibling(index.row(), 0))) : QVariant();
+    }
+    if (property == "enabled")
+        return (index.flags() & Qt::ItemIsEnabled) != 0;
+    if (property == "row")
+        return index.row();
+    if (property == "column")
+        return row ? QVariant() : QVariant(index.column());
+    if (property == "toolTip")
+        return index.data(Qt::ToolTipRole).toString();
+    return QVariant();
+}
+
+// The shown columns of a view in the order shown; a list or combo box shows one.
+QVector<int> shownColumns(QWidget* holder) {
+    QVector<int> columns;
+    const QHeaderView* header = nullptr;
+    const QAbstractItemView* view = qobject_cast<QAbstractItemView*>(holder);
+    if (auto* table = qobject_cast<QTableView*>(holder))
+        header = table->horizontalHeader();
+    else if (auto* tree = qobject_cast<QTreeView*>(holder))
+        header = tree->header();
+    if (header) {
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                columns.append(logical);
+        }
+    } else if (auto* list = qobject_cast<const QListView*>(view)) {
+        columns.append(list->modelColumn());
+    } else if (auto* combo = qobject_cast<QComboBox*>(holder)) {
+        columns.append(combo->modelColumn());
+    }
+    return columns;
+}
+
+bool rowHidden(QWidget* holder, int row, const QModelIndex& parent) {
+    if (auto* tree = qobject_cast<QTreeView*>(holder))
+        return tree->isRowHidden(row, parent);
+    if (auto* table = qobject_cast<QTableView*>(holder))
+        return table->isRowHidden(row);
+    if (auto* list = qobject_cast<QListView*>(holder))
+        return list->isRowHidden(row);
+    return false;
 }
 
 } // namespace
@@ -243,7 +331,8 @@ bool readNode(const QString& node, NodeTest& test) {
         return false;
     test.text = node;
     Rox_NameEngine::Selector selector;
-    if (node.startsWith(QLatin1Char('{')) && Rox_NameEngine::readSelector(node, selector, nullptr)) {
+    if (node.startsWith(QLatin1Char('{')) &&
+        Rox_NameEngine::readSelector(node, selector, nullptr)) {
         bool onlyText = selector.className.isEmpty() && selector.index == 0;
         for (const Rox_NameEngine::PropertyTest& one : selector.tests) {
             onlyText = onlyText && one.property == kTextProperty;
@@ -290,6 +379,28 @@ Item findChild(const Item& parent, const NodeTest& test) {
     return Item();
 }
 
+Item findTreePath(QWidget* tree, const QStringList& texts, int* levels) {
+    Item item;
+    int matched = 0;
+    NodeTest test;
+    if (qobject_cast<QTreeView*>(tree)) {
+        for (const QString& text : texts) {
+            if (!readNode(text, test)) {
+                test = NodeTest();
+                test.text = text; // an empty or quoted text is a text all the same
+            }
+            const Item next = matched == 0 ? findItem(tree, test) : findChild(item, test);
+            if (!next.valid())
+                break;
+            item = next;
+            ++matched;
+        }
+    }
+    if (levels)
+        *levels = matched;
+    return matched == texts.size() && matched > 0 ? item : Item();
+}
+
 bool hasChildren(Kind kind) {
     return kind == Kind::TreeItem || kind == Kind::TableRow;
 }
@@ -330,8 +441,74 @@ void reveal(const Item& item) {
         return;
     if (auto* view = qobject_cast<QAbstractItemView*>(item.holder))
         view->scrollTo(item.index);
-    else if (auto* combo = qobject_cast<QComboBox*>(item.holder); combo && combo->view()->isVisible())
+    else if (auto* combo = qobject_cast<QComboBox*>(item.holder);
+             combo && combo->view()->isVisible())
         combo->view()->scrollTo(item.index);
+}
+
+QVariant itemProperty(const Item& item, const QByteArray& property) {
+    if (!item.valid())
+        return QVariant();
+    if (property == "text")
+        return itemText(item);
+    if (item.kind == Kind::Tab)
+        return tabProperty(static_cast<const QTabBar*>(item.holder), item.tab, property);
+    return modelProperty(item, property);
+}
+
+QVector<QStringList> childTexts(QWidget* holder, const Item* parent, int maxRows, int& more) {
+    QVector<QStringList> rows;
+    more = 0;
+    if (parent) {
+        if (!parent->valid() || !hasChildren(parent->kind))
+            return rows;
+        holder = parent->holder;
+    }
+    if (auto* bar = qobject_cast<QTabBar*>(holder)) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            if (rows.size() < maxRows)
+                rows.append(QStringList{Rox_ActionMatching::textWithoutMnemonic(bar->tabText(i))});
+            else
+                ++more;
+        }
+        return rows;
+    }
+    const QAbstractItemModel* model = nullptr;
+    QModelIndex root;
+    if (auto* combo = qobject_cast<QComboBox*>(holder)) {
+        model = combo->model();
+        root = combo->rootModelIndex();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(holder)) {
+        model = view->model();
+        root = view->rootIndex();
+    }
+    if (!model)
+        return rows;
+    const QVector<int> columns = shownColumns(holder);
+    const auto textsOf = [&](const QModelIndex& parentIndex, int row) {
+        QStringList texts;
+        for (int column : columns)
+            texts.append(model->index(row, column, parentIndex).data().toString());
+        return texts;
+    };
+    if (parent && parent->kind == Kind::TableRow) {
+        rows.append(textsOf(parent->index.parent(), parent->index.row()));
+        return rows;
+    }
+    if (parent)
+        root = parent->index.sibling(parent->index.row(), 0);
+    const int count = model->rowCount(root);
+    for (int row = 0; row < count; ++row) {
+        if (rowHidden(holder, row, root))
+            continue;
+        if (rows.size() < maxRows)
+            rows.append(textsOf(root, row));
+        else
+            ++more;
+    }
+    return rows;
 }
 
 QWidget* tabPage(const Item& item) {

@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <QWidget>
 
@@ -21,7 +23,7 @@ inline constexpr int kMaxFetchRounds = 10000;
 
 enum class Kind { None, ListItem, TreeItem, TableRow, TableCell, Tab, ComboEntry };
 
-struct Item {
+struct ROXCORE_EXPORT Item {
     Kind kind = Kind::None;
     QWidget* holder = nullptr;   // the view, the tab bar or the combo box
     QPersistentModelIndex index; // a view's or combo box's item; a table row's first shown cell
@@ -59,6 +61,11 @@ ROXCORE_EXPORT Item findItem(QWidget* holder, const NodeTest& test);
 // Below `parent`: a tree item's child, or a table row's cell by its column's header text.
 ROXCORE_EXPORT Item findChild(const Item& parent, const NodeTest& test);
 
+// The item of a tree view at a tree path's item texts (escapes already read), each level read
+// as an item node: the top-level item, then each child. `levels`, when given, counts the levels
+// that matched. The one path reader of the tree operations on plain Qt trees.
+ROXCORE_EXPORT Item findTreePath(QWidget* tree, const QStringList& texts, int* levels);
+
 // Whether findChild can find anything below an item of this kind.
 ROXCORE_EXPORT bool hasChildren(Kind kind);
 
@@ -71,6 +78,18 @@ ROXCORE_EXPORT QRect globalRect(const Item& item);
 
 // Scrolls the view so that the item is shown (expanding its parents in a tree).
 ROXCORE_EXPORT void reveal(const Item& item);
+
+// An item's pseudo-property: text, selected, current, checked (the check state, 0 to 2), expanded
+// (tree items), enabled, row, column, toolTip; invalid for any other name or one the item does
+// not have (an item without a check state has no "checked").
+ROXCORE_EXPORT QVariant itemProperty(const Item& item, const QByteArray& property);
+
+// The texts below `holder` (parent null) or below the item `parent` (a tree item's children, a
+// table row's cells), as shown: each row the texts of its shown columns in the order shown (a
+// list, a combo box and a tab bar one text a row); hidden rows left out, nothing fetched. At
+// most `maxRows` rows; `more` counts those left out.
+ROXCORE_EXPORT QVector<QStringList> childTexts(QWidget* holder, const Item* parent, int maxRows,
+                                               int& more);
 
 // The tab page a tab widget shows for a tab, else null.
 ROXCORE_EXPORT QWidget* tabPage(const Item& item);

@@ -126,6 +126,11 @@ METHODS = [
      "Let the application run `count` rounds of its event loop."),
     ("scheduling", "isSlowdownFlagOn", "", "Whether the slowdown test option is on."),
     ("scheduling", "resumeTestingTask", "", "Make the testing task ready again."),
+    # reading views
+    ("reading views", "itemTexts", "name",
+     "The texts below a view or an item: {'rows': [[text, ...], ...], 'more': n}, each row the "
+     "texts of its shown columns, at most 1000 rows with `more` counting the rest; None when "
+     "`name` holds no items."),
     # protocol
     ("protocol", "version", "", "{'protocol': 1, 'toolkit': version} of the server."),
     ("protocol", "screenshot", "*args",

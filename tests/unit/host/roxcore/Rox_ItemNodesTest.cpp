@@ -97,7 +97,8 @@ protected:
         entries = new QTableWidget(3, 3, window.get());
         entries->setObjectName("entries");
         entries->setHorizontalHeaderLabels({"Id", "Title", "Username"});
-        const char* cells[3][3] = {{"1", "MyBank", "alice"}, {"2", "Mail", "bob"}, {"3", "", "eve"}};
+        const char* cells[3][3] = {
+            {"1", "MyBank", "alice"}, {"2", "Mail", "bob"}, {"3", "", "eve"}};
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 entries->setItem(r, c, new QTableWidgetItem(cells[r][c]));
@@ -164,10 +165,10 @@ protected:
 
 TEST_F(ItemNodes, ListItemsByTextTestsAndPosition) {
     const Expected cases[] = {
-        {"clips.Clip A", Kind::ListItem, "Clip A", 0},    // texts repeat: the first in order
-        {"clips.#5", Kind::ListItem, "Clip A", 5},        // the repeat by its position
-        {"clips.#1", Kind::ListItem, "#1", 3},            // a text "#1" wins over row 1
-        {"clips.#4", Kind::ListItem, "", 4},              // an empty text by its position
+        {"clips.Clip A", Kind::ListItem, "Clip A", 0},         // texts repeat: the first in order
+        {"clips.#5", Kind::ListItem, "Clip A", 5},             // the repeat by its position
+        {"clips.#1", Kind::ListItem, "#1", 3},                 // a text "#1" wins over row 1
+        {"clips.#4", Kind::ListItem, "", 4},                   // an empty text by its position
         {"clips.{text~=v1}", Kind::ListItem, "v1.2 notes", 2}, // a text with a full stop
         {"clips.{text='v1'}", Kind::None, nullptr},
         {"clips.Hidden", Kind::None, nullptr}, // a hidden row is not shown
@@ -190,7 +191,7 @@ TEST_F(ItemNodes, TreeItemsAreTopLevelThenChildren) {
         {"groups.Root.#1", Kind::TreeItem, "Mail", 1, 0},
         {"groups.Root.#1,1", Kind::TreeItem, "m", 1, 1},
         {"groups.Banking", Kind::TreeItem, "Banking", 1, 0}, // the top-level one
-        {"groups.Mail", Kind::None, nullptr},              // not top-level
+        {"groups.Mail", Kind::None, nullptr},                // not top-level
         {"groups.Root.Banking.Deeper", Kind::None, nullptr},
     };
     for (const Expected& c : cases)
@@ -297,6 +298,105 @@ TEST_F(ItemNodes, PointerSettingsRevealTheItemFirst) {
     ASSERT_EQ(inside.kind, Result::Item);
     EXPECT_TRUE(groups->isExpanded(groups->model()->index(0, 0)));
     EXPECT_EQ(inside.point, Rox_ItemNodes::globalRect(inside.item).center());
+}
+
+TEST_F(ItemNodes, TreePathsAreReadLevelByLevelAsItemNodes) {
+    auto* literal = new QTreeWidgetItem(groups->topLevelItem(0), {"{text~=Ban}"});
+    const struct {
+        QStringList texts;
+        QTreeWidgetItem* expected;
+        int levels;
+    } cases[] = {
+        {{"Root", "Mail"}, groups->topLevelItem(0)->child(1), 2},
+        {{"Root", "#0"}, groups->topLevelItem(0)->child(0), 2},
+        {{"Root", "{text~=Ban}"}, literal, 2}, // the text as written first
+        {{"Root", "{text~=ail}"}, groups->topLevelItem(0)->child(1), 2},
+        {{"Root", "Nope", "More"}, nullptr, 1},
+        {{"Mail"}, nullptr, 0},
+        {{}, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts.join('/').toStdString());
+        int levels = -1;
+        const Rox_ItemNodes::Item item = Rox_ItemNodes::findTreePath(groups, c.texts, &levels);
+        EXPECT_EQ(levels, c.levels);
+        QTreeWidgetItem* found = nullptr;
+        if (item.valid()) {
+            // The tree widget's item at the index: the walk from its top-level item.
+            QTreeWidgetItem* parent = groups->topLevelItem(
+                item.index.parent().isValid() ? item.index.parent().row() : item.index.row());
+            found = item.index.parent().isValid() ? parent->child(item.index.row()) : parent;
+        }
+        EXPECT_EQ(found, c.expected);
+    }
+    EXPECT_FALSE(Rox_ItemNodes::findTreePath(entries, {"MyBank"}, nullptr).valid());
+}
+
+TEST_F(ItemNodes, ChildTextsAreBoundedWithTheRestCounted) {
+    int more = -1;
+    const QVector<QStringList> first = Rox_ItemNodes::childTexts(clips, nullptr, 5, more);
+    EXPECT_EQ(first, (QVector<QStringList>{{"Clip A"}, {"Clip B"}, {"v1.2 notes"}, {"#1"}, {""}}));
+    EXPECT_EQ(more, clips->count() - 5 - 1); // the hidden row is neither given nor counted
+    EXPECT_EQ(Rox_ItemNodes::childTexts(entries, nullptr, 10, more),
+              (QVector<QStringList>{{"MyBank", "alice"}, {"Mail", "bob"}, {"", "eve"}}));
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(Rox_ItemNodes::childTexts(tabs->tabBar(), nullptr, 2, more),
+              (QVector<QStringList>{{"Browse Data"}, {"Execute SQL"}}));
+    EXPECT_EQ(more, 1);
+    const Result root = find("groups.Root");
+    EXPECT_EQ(Rox_ItemNodes::childTexts(nullptr, &root.item, 10, more),
+              (QVector<QStringList>{{"Banking", "b"}, {"Mail", "m"}}));
+    const Result leaf = find("groups.Root.Mail");
+    EXPECT_TRUE(Rox_ItemNodes::childTexts(nullptr, &leaf.item, 10, more).isEmpty());
+    EXPECT_EQ(Rox_ItemNodes::childTexts(mode, nullptr, 10, more),
+              (QVector<QStringList>{{"Fast"}, {"Slow"}, {"v2.0"}}));
+}
+
+TEST_F(ItemNodes, PseudoPropertiesOfEachKind) {
+    clips->item(1)->setFlags(clips->item(1)->flags() | Qt::ItemIsUserCheckable);
+    clips->item(1)->setCheckState(Qt::Checked);
+    clips->item(1)->setToolTip("second");
+    clips->item(0)->setFlags(clips->item(0)->flags() & ~Qt::ItemIsEnabled);
+    clips->setCurrentRow(1);
+    groups->expandItem(groups->topLevelItem(0));
+    entries->setCurrentCell(1, 2);
+    tabs->setTabToolTip(2, "seasoning");
+    mode->setCurrentIndex(1);
+    const struct {
+        const char* name;
+        const char* property;
+        QVariant value; // invalid: the item has no such property
+    } cases[] = {
+        {"clips.{text='Clip B'}", "text", "Clip B"},
+        {"clips.{text='Clip B'}", "checked", int(Qt::Checked)},
+        {"clips.{text='Clip B'}", "current", true},
+        {"clips.{text='Clip B'}", "selected", true},
+        {"clips.{text='Clip B'}", "toolTip", "second"},
+        {"clips.Clip A", "enabled", false},
+        {"clips.Clip A", "current", false},
+        {"clips.Clip A", "checked", QVariant()},
+        {"clips.Clip A", "expanded", QVariant()},
+        {"clips.Last", "row", 47},
+        {"clips.{text='Clip B'}", "nothing", QVariant()},
+        {"groups.Root", "expanded", true},
+        {"groups.Banking", "expanded", false},
+        {"groups.Root.#1,1", "column", 1},
+        {"entries.Mail", "current", true},
+        {"entries.Mail", "column", QVariant()},
+        {"entries.Mail.Username", "current", true},
+        {"entries.MyBank.Username", "selected", false},
+        {"mainTab.Salt & Pepper", "toolTip", "seasoning"},
+        {"mainTab.Browse Data", "current", true},
+        {"mainTab.Execute SQL", "enabled", true},
+        {"mode.Slow", "current", true},
+        {"mode.Fast", "selected", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.property);
+        const Result found = find(c.name);
+        ASSERT_EQ(found.kind, Result::Item);
+        EXPECT_EQ(Rox_ItemNodes::itemProperty(found.item, c.property), c.value);
+    }
 }
 
 } // namespace
