@@ -269,7 +269,7 @@ QVariant modelProperty(const Item& item, const QByteArray& property) {
         return tree ? QVariant(tree->isExpanded(index.sibling(index.row(), 0))) : QVariant();
     }
     if (property == "enabled")
-        return (index.flags() & Qt::ItemIsEnabled) != 0;
+        return index.flags().testFlag(Qt::ItemIsEnabled);
     if (property == "row")
         return index.row();
     if (property == "column")
@@ -310,6 +310,44 @@ bool rowHidden(QWidget* holder, int row, const QModelIndex& parent) {
     if (auto* list = qobject_cast<QListView*>(holder))
         return list->isRowHidden(row);
     return false;
+}
+
+QString longestPartWithoutStop(const QString& text) {
+    QString longest;
+    for (const QString& part : text.split(QLatin1Char('.'))) {
+        if (part.size() > longest.size())
+            longest = part;
+    }
+    return longest;
+}
+
+// A text as one node: as it is, or as a test on its longest part without a stop; a null string
+// where neither can be (an empty text, or one read as something else).
+QString textNode(const QString& text) {
+    if (text.isEmpty() || text.startsWith(kPositionMark) || text.startsWith(QLatin1Char('{')) ||
+        text.startsWith(QLatin1Char('\'')) || text.endsWith(QLatin1Char(']')))
+        return QString();
+    if (!text.contains(QLatin1Char('.')))
+        return text;
+    const QString part = longestPartWithoutStop(text);
+    if (part.isEmpty())
+        return QString();
+    QString escaped = part;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QStringLiteral("{text~='") + escaped + QStringLiteral("'}");
+}
+
+QString positionNode(int row, int column = -1) {
+    QString node = kPositionMark + QString::number(row);
+    if (column >= 0)
+        node += kPositionSeparator + QString::number(column);
+    return node;
+}
+
+QString nodeFor(const QString& text, int row, bool byPosition) {
+    const QString node = byPosition ? QString() : textNode(text);
+    return node.isNull() ? positionNode(row) : node;
 }
 
 } // namespace
@@ -509,6 +547,72 @@ QVector<QStringList> childTexts(QWidget* holder, const Item* parent, int maxRows
             ++more;
     }
     return rows;
+}
+
+Item itemAt(QWidget* holder, const QPoint& globalPoint) {
+    Item item;
+    if (auto* bar = qobject_cast<QTabBar*>(holder)) {
+        const int tab = bar->tabAt(bar->mapFromGlobal(globalPoint));
+        if (tab >= 0) {
+            item.kind = Kind::Tab;
+            item.holder = bar;
+            item.tab = tab;
+        }
+        return item;
+    }
+    auto* view = qobject_cast<QAbstractItemView*>(holder);
+    if (!view || qobject_cast<QComboBox*>(holder))
+        return item;
+    const QModelIndex index = view->indexAt(view->viewport()->mapFromGlobal(globalPoint));
+    if (qobject_cast<QTreeView*>(view))
+        return modelItem(Kind::TreeItem, view, index);
+    if (qobject_cast<QTableView*>(view))
+        return modelItem(Kind::TableCell, view, index);
+    if (qobject_cast<QListView*>(view))
+        return modelItem(Kind::ListItem, view, index);
+    return item;
+}
+
+QStringList nodesOf(const Item& item, bool byPosition) {
+    QStringList nodes;
+    if (!item.valid())
+        return nodes;
+    if (item.kind == Kind::Tab) {
+        nodes.append(nodeFor(itemText(item), item.tab, byPosition));
+        return nodes;
+    }
+    const QModelIndex index = item.index;
+    switch (item.kind) {
+    case Kind::TreeItem: {
+        QModelIndex level = index.sibling(index.row(), 0);
+        const QModelIndex root = static_cast<const QAbstractItemView*>(item.holder)->rootIndex();
+        for (; level.isValid() && level != root; level = level.parent())
+            nodes.prepend(nodeFor(level.data().toString(), level.row(), byPosition));
+        if (index.column() != 0 && !nodes.isEmpty())
+            nodes.last() = positionNode(index.row(), index.column());
+        return nodes;
+    }
+    case Kind::TableRow:
+    case Kind::TableCell: {
+        auto* table = static_cast<const QTableView*>(item.holder);
+        const int first = firstShownColumn(table);
+        if (byPosition) {
+            nodes.append(item.kind == Kind::TableRow ? positionNode(index.row())
+                                                     : positionNode(index.row(), index.column()));
+            return nodes;
+        }
+        nodes.append(
+            nodeFor(index.sibling(index.row(), first).data().toString(), index.row(), false));
+        if (item.kind == Kind::TableCell)
+            nodes.append(
+                nodeFor(index.model()->headerData(index.column(), Qt::Horizontal).toString(),
+                        index.column(), false));
+        return nodes;
+    }
+    default:
+        nodes.append(nodeFor(index.data().toString(), index.row(), byPosition));
+        return nodes;
+    }
 }
 
 QWidget* tabPage(const Item& item) {

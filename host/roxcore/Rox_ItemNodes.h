@@ -91,6 +91,15 @@ ROXCORE_EXPORT QVariant itemProperty(const Item& item, const QByteArray& propert
 ROXCORE_EXPORT QVector<QStringList> childTexts(QWidget* holder, const Item* parent, int maxRows,
                                                int& more);
 
+// The item of `holder` at a point in global screen pixels (a table's cell, a tree's item in the
+// column there); an invalid item where there is none.
+ROXCORE_EXPORT Item itemAt(QWidget* holder, const QPoint& globalPoint);
+
+// The nodes that name `item` below its holder: each text as it is where it can be a node (a
+// text with a full stop by {text~='part'}), else its position; with `byPosition`, positions
+// only. The caller proves them by resolving the name back.
+ROXCORE_EXPORT QStringList nodesOf(const Item& item, bool byPosition);
+
 // The tab page a tab widget shows for a tab, else null.
 ROXCORE_EXPORT QWidget* tabPage(const Item& item);
 

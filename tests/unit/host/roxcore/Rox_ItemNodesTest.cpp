@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -350,6 +351,76 @@ TEST_F(ItemNodes, ChildTextsAreBoundedWithTheRestCounted) {
     EXPECT_TRUE(Rox_ItemNodes::childTexts(nullptr, &leaf.item, 10, more).isEmpty());
     EXPECT_EQ(Rox_ItemNodes::childTexts(mode, nullptr, 10, more),
               (QVector<QStringList>{{"Fast"}, {"Slow"}, {"v2.0"}}));
+}
+
+TEST_F(ItemNodes, NodesOfAnItemNameItBack) {
+    const auto nameOf = [](const QString& holder, const Rox_ItemNodes::Item& item,
+                           bool byPosition) {
+        return holder + "." + Rox_ItemNodes::nodesOf(item, byPosition).join('.');
+    };
+    const auto modelItem = [](Kind kind, QWidget* holder, const QModelIndex& index) {
+        Rox_ItemNodes::Item item;
+        item.kind = kind;
+        item.holder = holder;
+        item.index = index;
+        return item;
+    };
+    // Which of the two names resolves back to the item: 't' the texts, 'p' the positions.
+    const struct {
+        Rox_ItemNodes::Item item;
+        const char* byText;
+        const char* byPosition;
+        const char* back;
+    } cases[] = {
+        {modelItem(Kind::ListItem, clips, clips->model()->index(47, 0)), "clips.Last", "clips.#47",
+         "tp"},
+        {modelItem(Kind::ListItem, clips, clips->model()->index(2, 0)), "clips.{text~='2 notes'}",
+         "clips.#2", "tp"},
+        // The text "#1" is no node of its own (it reads as a position): row 3 by its position.
+        {modelItem(Kind::ListItem, clips, clips->model()->index(3, 0)), "clips.#3", "clips.#3",
+         "tp"},
+        {modelItem(Kind::ListItem, clips, clips->model()->index(4, 0)), "clips.#4", "clips.#4",
+         "tp"},
+        // The repeat and the row whose position an item's text takes: positions only, or nothing.
+        {modelItem(Kind::ListItem, clips, clips->model()->index(5, 0)), "clips.Clip A", "clips.#5",
+         "p"},
+        {modelItem(Kind::ListItem, clips, clips->model()->index(1, 0)), "clips.Clip B", "clips.#1",
+         ""},
+        {modelItem(Kind::TreeItem, groups,
+                   groups->model()->index(1, 0, groups->model()->index(0, 0))),
+         "groups.Root.Mail", "groups.#0.#1", "tp"},
+        {modelItem(Kind::TableCell, entries, entries->model()->index(0, 2)),
+         "entries.MyBank.Username", "entries.#0,2", "tp"},
+        {modelItem(Kind::TableCell, entries, entries->model()->index(2, 2)), "entries.#2.Username",
+         "entries.#2,2", "tp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byText);
+        const QString holder = QString(c.byText).section('.', 0, 0);
+        EXPECT_EQ(nameOf(holder, c.item, false), c.byText);
+        EXPECT_EQ(nameOf(holder, c.item, true), c.byPosition);
+        for (const char form : {'t', 'p'}) {
+            const Result back = find(form == 't' ? c.byText : c.byPosition);
+            const bool same = back.kind == Result::Item && back.item.index == c.item.index;
+            EXPECT_EQ(same, std::strchr(c.back, form) != nullptr) << form;
+        }
+    }
+    Rox_ItemNodes::Item tab;
+    tab.kind = Kind::Tab;
+    tab.holder = tabs->tabBar();
+    tab.tab = 2;
+    EXPECT_EQ(Rox_ItemNodes::nodesOf(tab, false), QStringList{"Salt & Pepper"});
+    EXPECT_EQ(Rox_ItemNodes::nodesOf(tab, true), QStringList{"#2"});
+
+    // The item under a point: a cell, a tab, nothing on an empty part of a view.
+    const QRect cell = Rox_ItemNodes::globalRect(find("entries.Mail.Username").item);
+    const Rox_ItemNodes::Item at = Rox_ItemNodes::itemAt(entries, cell.center());
+    EXPECT_EQ(at.kind, Kind::TableCell);
+    EXPECT_EQ(at.index, entries->model()->index(1, 2));
+    const QRect tabRect = Rox_ItemNodes::globalRect(find("mainTab.Execute SQL").item);
+    EXPECT_EQ(Rox_ItemNodes::itemAt(tabs->tabBar(), tabRect.center()).tab, 1);
+    lazyView->setModel(nullptr);
+    EXPECT_FALSE(Rox_ItemNodes::itemAt(lazyView, lazyView->mapToGlobal(QPoint(5, 5))).valid());
 }
 
 TEST_F(ItemNodes, PseudoPropertiesOfEachKind) {
