@@ -9,6 +9,7 @@
 #include "Vel_Fill.h"
 #include "Vel_HierarchyNames.h"
 #include "Vel_Inspector.h"
+#include "Vel_ItemTexts.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_KeySequence.h"
 #include "Vel_KeyboardDevice.h"
@@ -27,6 +28,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -324,6 +326,18 @@ bool mousePressOnName(const QString& name, MouseButton button) {
     return Vel_Toolkit::mousePress(Vel_Toolkit::find(name, nullptr), button);
 }
 
+// The rows as arrays of texts, and how many were left out; null when the name holds no items.
+QJsonValue itemTextsOf(const QString& name) {
+    int more = 0;
+    const QVector<QStringList> rows = Vel_Toolkit::itemTexts(name, &more);
+    if (!Vel_Toolkit::lastFailureReason().isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    QJsonArray array;
+    for (const QStringList& row : rows)
+        array.append(QJsonArray::fromStringList(row));
+    return QJsonObject{{"rows", array}, {"more", more}};
+}
+
 using P = Parameter;
 
 Vel_AutomationMethods makeStandard() {
@@ -535,6 +549,13 @@ Vel_AutomationMethods makeStandard() {
           "Whether the slowdown test option is on.", Failure::Never);
     m.add("resumeTestingTask", &Vel_Toolkit::resumeTestingTask, {},
           "Make the testing task ready again.");
+
+    m.setFamily("reading views");
+    m.add("itemTexts", &itemTextsOf, {"name"},
+          "The texts below a view or an item: {'rows': [[text, ...], ...], 'more': n}, each row "
+          "the texts of its shown columns, at most 1000 rows with `more` counting the rest; None "
+          "when `name` holds no items.",
+          Failure::Null);
     return m;
 }
 

@@ -210,7 +210,7 @@ Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start) {
     Rox_PointOfInterest found;
     QString whyNot;
     // The reason is the caller's, not that of whatever task the GUI thread is running.
-    runOnGuiThread([&] { found = findTarget(name, start, &whyNot); });
+    runOnGuiThread([&] { found = findPointerTarget(name, start, &whyNot); });
     if (found.getWidget())
         clearFailureReason();
     else

@@ -32,6 +32,8 @@
 #include "TaskScheduler.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -44,6 +46,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVector>
 
@@ -726,6 +731,64 @@ QVariantMap nodeData(const Vel_Toolkit::Vel_WidgetTreeNode& node) {
     return data;
 }
 
+// A scroll area (a view) draws on its viewport, which a tester does not mean: the area instead.
+QWidget* meantWidget(QWidget* widget) {
+    auto* area = widget->parentWidget() ? qobject_cast<QAbstractScrollArea*>(widget->parentWidget())
+                                        : nullptr;
+    return area && area->viewport() == widget ? area : widget;
+}
+
+bool sameItem(const Rox_ItemNodes::Item& a, const Rox_ItemNodes::Item& b) {
+    return a.holder == b.holder && a.tab == b.tab && a.index == b.index;
+}
+
+// The name of the item of `widget` at `point`, proven by resolving it back: by its texts, else
+// by positions; null when it has none (no item there, or nothing names the widget).
+QComboBox* comboOfPopup(QWidget* view) {
+    for (QWidget* up = view->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* combo = qobject_cast<QComboBox*>(up))
+            return static_cast<QWidget*>(combo->view()) == view ? combo : nullptr;
+    }
+    return nullptr;
+}
+
+QString itemNameAt(Namer& namer, QWidget* widget, const QPoint& point) {
+    QWidget* holder = Rox_ItemNodes::itemHolder(widget);
+    Rox_ItemNodes::Item item = Rox_ItemNodes::itemAt(holder, point);
+    QWidget* named = widget;
+    // An open combo box popup's entry is named below the combo box.
+    if (QComboBox* combo = comboOfPopup(widget)) {
+        const QModelIndex index =
+            combo->view()->indexAt(combo->view()->viewport()->mapFromGlobal(point));
+        item = Rox_ItemNodes::Item();
+        if (index.isValid()) {
+            item.kind = Rox_ItemNodes::Kind::ComboEntry;
+            item.holder = combo;
+            item.index = index;
+        }
+        named = combo;
+    }
+    if (!item.valid())
+        return QString();
+    // A tab widget's bar is named through the tab widget, as its items are.
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget->parentWidget());
+        tabs && tabs->tabBar() == widget)
+        named = tabs;
+    QString why;
+    const QString base = namer.nameOf(named, why);
+    if (base.isNull())
+        return QString();
+    for (const bool byPosition : {false, true}) {
+        QString name =
+            base + kSeparator + Rox_ItemNodes::nodesOf(item, byPosition).join(kSeparator);
+        const Rox_NameEngine::Result back = Rox_NameEngine::resolve(
+            Rox_NameEngine::parse(name, true), nullptr, Rox_NameEngine::finderSettings());
+        if (back.kind == Rox_NameEngine::Result::Item && sameItem(back.item, item))
+            return name;
+    }
+    return QString();
+}
+
 // Catches the next spontaneous mouse press on a widget of this application, and swallows it,
 // its double-click and its release, so that the widget never sees the click.
 class PressCatcher : public QObject {
@@ -841,7 +904,13 @@ QString nameAt(int x, int y, QString& reason) {
         reason = QString("nameAt: no window of this application is at (%1, %2)").arg(x).arg(y);
         return reported(QString(), reason);
     }
+    widget = meantWidget(widget);
     Namer namer;
+    const QString item = itemNameAt(namer, widget, QPoint(x, y));
+    if (!item.isNull()) {
+        reason.clear();
+        return reported(item, reason);
+    }
     return reported(nearestName(namer, widget, reason), reason);
 }
 

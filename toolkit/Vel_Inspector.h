@@ -56,7 +56,9 @@ VEL_EXPORT QVariantList widgetTreeData();
 
 // The name of the widget at the screen point (x, y), or of the nearest widget above it that has
 // a name; null, with the reason in `reason`, when no window of this application is there or
-// nothing on the way up can be named. GUI thread only.
+// nothing on the way up can be named. A view's viewport is named as the view, and the item there
+// (a list or tree item, a table cell, a tab) by its item name when one resolves back to it.
+// GUI thread only.
 VEL_EXPORT QString nameAt(int x, int y, QString& reason);
 VEL_EXPORT QString nameAt(int x, int y);
 

@@ -7,12 +7,17 @@
 #include "Vel_Scheduling.h"
 #include "Vel_ScreenPixels.h"
 #include "Vel_Settle.h"
+#include "Vel_Waits.h"
 #include "Vel_WidgetAddressing.h"
 
+#include "Rox_NameEngine.h"
 #include "Rox_RevealButton.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStyleHints>
 
 #include <cstdlib>
@@ -24,6 +29,8 @@ constexpr int kSlowWalkStepYields = 2000;
 // At most this many yields for the cursor to arrive: on a point of interest, on a screen point.
 constexpr int kPointerWaitPasses = 10000;
 constexpr int kScreenPointWaitPasses = 2000;
+// How long a combo box's popup may take to open after its click.
+constexpr int kComboPopupWaitMs = 5000;
 
 Vel_MouseDevice& device() {
     return Vel_MouseDevice::mouse();
@@ -146,6 +153,51 @@ bool clickTarget(const char* operation, bool ok, const Rox_PointOfInterest& poi,
     return ok;
 }
 
+// A name of a combo box's entry: the box and the entry; no box for any other name.
+struct ComboChoice {
+    QPointer<QComboBox> combo;
+    QPersistentModelIndex entry;
+};
+
+ComboChoice comboEntryOf(const QString& name) {
+    ComboChoice choice;
+    Vel_Toolkit::Detail::runOnGuiThread([&] {
+        const Rox_NameEngine::Result found = Rox_NameEngine::resolve(
+            Rox_NameEngine::parse(name, true), nullptr, Rox_NameEngine::finderSettings());
+        if (found.kind == Rox_NameEngine::Result::Item &&
+            found.item.kind == Rox_ItemNodes::Kind::ComboEntry) {
+            choice.combo = static_cast<QComboBox*>(found.item.holder);
+            choice.entry = found.item.index;
+        }
+    });
+    return choice;
+}
+
+// The entry in the open popup, scrolled into view; no widget while the popup is closed.
+Rox_PointOfInterest entryInPopup(const ComboChoice& choice) {
+    Rox_PointOfInterest poi;
+    Vel_Toolkit::Detail::runOnGuiThread([&] {
+        if (!choice.combo || !choice.entry.isValid() || !choice.combo->view()->isVisible())
+            return;
+        Rox_ItemNodes::Item item;
+        item.kind = Rox_ItemNodes::Kind::ComboEntry;
+        item.holder = choice.combo;
+        item.index = choice.entry;
+        Rox_ItemNodes::reveal(item);
+        const QRect rect = Rox_ItemNodes::globalRect(item);
+        if (rect.isValid())
+            poi = Rox_PointOfInterest(choice.combo->view()->viewport(), rect.center());
+    });
+    return poi;
+}
+
+bool popupOpen(const ComboChoice& choice) {
+    bool open = false;
+    Vel_Toolkit::Detail::runOnGuiThread(
+        [&] { open = choice.combo && choice.combo->view()->isVisible(); });
+    return open;
+}
+
 } // namespace
 
 namespace Vel_Toolkit {
@@ -196,6 +248,26 @@ bool mouseClick(const QString& name, MouseButton button, short count) {
     const Rox_PointOfInterest poi = findByName(name);
     if (!poi.getWidget())
         return Detail::failBecauseOfLast("mouseClick", name, QStringLiteral("nothing was found"));
+    // A combo box's entry: the box is clicked open, then the entry is clicked once in its popup.
+    const ComboChoice choice =
+        qobject_cast<QComboBox*>(poi.getWidget()) ? comboEntryOf(name) : ComboChoice();
+    if (choice.combo) {
+        if (!popupOpen(choice) && !mouseClick(poi, Vel_MouseDevice::LeftButton, 1))
+            return Detail::failBecauseOfLast("mouseClick", name,
+                                             QStringLiteral("the combo box did not open"));
+        Rox_PointOfInterest entry;
+        Detail::waitUntil(
+            [&] {
+                entry = entryInPopup(choice);
+                return entry.getWidget() != nullptr;
+            },
+            kComboPopupWaitMs);
+        if (!entry.getWidget())
+            return Detail::fail("mouseClick", name,
+                                QStringLiteral("the combo box's popup did not show the entry"));
+        return Detail::reportResult(mouseClick(entry, button, 1), "mouseClick", name,
+                                    QStringLiteral("the click was refused"));
+    }
     return Detail::reportResult(mouseClick(poi, button, count), "mouseClick", name,
                                 QStringLiteral("the click was refused"));
 }

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QShortcutEvent>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -307,10 +308,27 @@ private:
         press_.global = Vel_QtCompat::eventGlobalPos(&event);
         press_.target = targetOf(widget, QStringLiteral("click"));
         press_.newWidget = isNew(press_.target.widget);
+        // A press on an item (of a view, a tab bar, an open combo box popup) is recorded on the
+        // item by its name, where the inspector finds one that resolves back to it.
+        const QString itemName = itemNameAt(widget, press_.global, press_.target.name);
+        if (!itemName.isNull()) {
+            press_.target.name = itemName;
+            return;
+        }
         const QString item = itemOffTheMiddle(widget, Vel_QtCompat::eventPos(&event));
         if (!item.isEmpty())
             press_.target.comment +=
                 (press_.target.comment.isEmpty() ? QString() : QStringLiteral("; ")) + item;
+    }
+
+    static QString itemNameAt(QWidget* widget, const QPoint& global, const QString& targetName) {
+        auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget());
+        const bool onItems =
+            (view && view->viewport() == widget) || qobject_cast<QTabBar*>(widget) != nullptr;
+        if (!onItems)
+            return QString();
+        const QString name = Vel_Toolkit::nameAt(global.x(), global.y());
+        return name != targetName ? name : QString();
     }
 
     // Steps on a view act at its middle: a press on another item of it is said in a comment.

@@ -95,30 +95,24 @@ QString describeMissingNode(const Rox_TreeWidget& tree, const QStringList& piece
 // for models that fill themselves lazily.
 constexpr int kLazyChildrenWaitMs = 5000;
 
-// The index whose column 0 display texts, from the top down, are `texts`; `whyNot` otherwise.
-QModelIndex indexByTexts(const QTreeView& view, const QStringList& texts, QString* whyNot) {
+// The index at the node path's texts, read level by level as the name engine reads item nodes
+// (so the path reaches what `tree.A.B` names); `whyNot` otherwise.
+QModelIndex indexByTexts(QTreeView& view, const QStringList& texts, QString* whyNot) {
     using Vel_Toolkit::Detail::quoted;
-    const QAbstractItemModel* model = view.model();
-    QModelIndex parent = view.rootIndex();
-    for (const QString& text : texts) {
-        QModelIndex next;
-        const int rows = model->rowCount(parent);
-        for (int row = 0; row < rows && !next.isValid(); ++row) {
-            const QModelIndex child = model->index(row, 0, parent);
-            if (child.data(Qt::DisplayRole).toString() == text)
-                next = child;
-        }
-        if (!next.isValid()) {
-            *whyNot = QStringLiteral("no item ") + quoted(text) +
-                      (parent.isValid() ? QStringLiteral(" below item ") +
-                                              quoted(parent.data(Qt::DisplayRole).toString())
-                                        : QStringLiteral(" at the top")) +
-                      QStringLiteral(" of ") + Vel_Toolkit::Detail::describeObject(&view);
-            return QModelIndex();
-        }
-        parent = next;
-    }
-    return parent;
+    int levels = 0;
+    const Rox_ItemNodes::Item item = Rox_ItemNodes::findTreePath(&view, texts, &levels);
+    if (item.valid())
+        return item.index;
+    const QString missing = texts.value(levels);
+    const Rox_ItemNodes::Item parent =
+        levels > 0 ? Rox_ItemNodes::findTreePath(&view, texts.mid(0, levels), nullptr)
+                   : Rox_ItemNodes::Item();
+    *whyNot =
+        QStringLiteral("no item ") + quoted(missing) +
+        (parent.valid() ? QStringLiteral(" below item ") + quoted(Rox_ItemNodes::itemText(parent))
+                        : QStringLiteral(" at the top")) +
+        QStringLiteral(" of ") + Vel_Toolkit::Detail::describeObject(&view);
+    return QModelIndex();
 }
 
 // Where a person clicks to open the node: its expander arrow, half an indentation left of the

@@ -9,6 +9,8 @@
 #include "Vel_TargetReasons.h"
 #include "Vel_WidgetAddressing.h"
 
+#include "Rox_NameEngine.h"
+
 #include "TaskScheduler.h"
 
 #include <QCoreApplication>
@@ -75,11 +77,33 @@ bool hasNamedProperty(const QObject* object, const char* property) {
            object->dynamicPropertyNames().contains(QByteArray(property));
 }
 
+// A name no widget answers to may name an item: its pseudo-properties are read instead.
+bool lookAtItemProperty(const QString& name, const char* property, PropertyLook& look) {
+    Rox_NameEngine::Settings settings = Rox_NameEngine::resolverSettings();
+    settings.items = true;
+    const Rox_NameEngine::Result found =
+        Rox_NameEngine::resolve(Rox_NameEngine::parse(name, false), nullptr, settings);
+    if (found.kind != Rox_NameEngine::Result::Item)
+        return false;
+    look.widgetFound = true;
+    look.value = Rox_ItemNodes::itemProperty(found.item, QByteArray(property));
+    look.hasProperty = look.value.isValid();
+    look.whyNot = look.hasProperty
+                      ? QString()
+                      : QStringLiteral("the item ") + quoted(Rox_ItemNodes::itemText(found.item)) +
+                            QStringLiteral(" of ") + describeObject(found.widget) +
+                            QStringLiteral(" has no property ") +
+                            quoted(QString::fromLatin1(property));
+    return true;
+}
+
 PropertyLook lookAtProperty(const QString& name, const char* property, bool explain) {
     PropertyLook look;
     Vel_Toolkit::Detail::runOnGuiThread([&] {
         QWidget* widget =
             Vel_Toolkit::Detail::resolveNameToWidget(name, explain ? &look.whyNot : nullptr);
+        if (!widget && lookAtItemProperty(name, property, look))
+            return;
         if (!widget)
             return;
         look.widgetFound = true;

@@ -30,7 +30,8 @@ VEL_EXPORT bool waitForWidget(const QString& name, int timeoutMs = kDefaultWaitT
 VEL_EXPORT bool waitForWidgetGone(const QString& name, int timeoutMs = kDefaultWaitTimeoutMs);
 
 // True as soon as the property of the widget that fullyResolveNameToWidget(name) gives equals
-// `value`. False at once for a null or empty property name.
+// `value`; for a name of an item (no widget has it), the item's pseudo-property (as
+// widgetProperty). False at once for a null or empty property name.
 VEL_EXPORT bool waitForProperty(const QString& name, const char* property, const QVariant& value,
                                 int timeoutMs = kDefaultWaitTimeoutMs);
 
@@ -40,7 +41,9 @@ VEL_EXPORT bool waitFor(const std::function<bool()>& condition,
                         int timeoutMs = kDefaultWaitTimeoutMs);
 
 // The property's value on the widget that fullyResolveNameToWidget(name) gives; invalid when there
-// is no such widget or the widget has no such property (static or dynamic).
+// is no such widget or the widget has no such property (static or dynamic). A name no widget has
+// that names an item gives the item's pseudo-property: text, selected, current, checked (the
+// check state, 0 to 2), expanded, enabled, row, column, toolTip.
 VEL_EXPORT QVariant widgetProperty(const QString& name, const char* property);
 
 namespace Detail {

@@ -85,16 +85,28 @@ void maximizeAppMainWindow() {
 
 namespace Detail {
 
-Rox_PointOfInterest findTarget(const QString& name, QWidget* start, QString* whyNot) {
+namespace {
+
+Rox_PointOfInterest findTargetWith(const QString& name, QWidget* start, QString* whyNot,
+                                   const Rox_NameEngine::Settings& settings) {
     const Rox_NameEngine::ParsedName parsed = Rox_NameEngine::parse(name, true);
-    const Rox_NameEngine::Result found =
-        Rox_NameEngine::resolve(parsed, start, Rox_NameEngine::finderSettings());
+    const Rox_NameEngine::Result found = Rox_NameEngine::resolve(parsed, start, settings);
     QWidget* widget = found.found() ? found.widget : nullptr;
     if (widget && widget->testAttribute(Qt::WA_WState_Visible))
         return Rox_PointOfInterest(widget, found.point);
     if (whyNot)
         *whyNot = describeUnusableTarget(name, parsed, found, start);
     return Rox_PointOfInterest();
+}
+
+} // namespace
+
+Rox_PointOfInterest findTarget(const QString& name, QWidget* start, QString* whyNot) {
+    return findTargetWith(name, start, whyNot, Rox_NameEngine::finderSettings());
+}
+
+Rox_PointOfInterest findPointerTarget(const QString& name, QWidget* start, QString* whyNot) {
+    return findTargetWith(name, start, whyNot, Rox_NameEngine::pointerSettings());
 }
 
 } // namespace Detail

@@ -50,5 +50,10 @@ namespace Detail {
 // result is empty and `whyNot` is given, it is set to the part of a sentence that says why.
 VEL_EXPORT Rox_PointOfInterest findTarget(const QString& name, QWidget* start, QString* whyNot);
 
+// findTarget for an operation that points at the target: an item is scrolled into view first
+// (a tree item's parents expanded), so that its point is on the screen.
+VEL_EXPORT Rox_PointOfInterest findPointerTarget(const QString& name, QWidget* start,
+                                                 QString* whyNot);
+
 } // namespace Detail
 } // namespace Vel_Toolkit

@@ -6,6 +6,7 @@
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -15,6 +16,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,6 +70,7 @@ Vel_SampleMainWindow::Vel_SampleMainWindow(QWidget* parent) : QMainWindow(parent
     columns->addLayout(left, 1);
     columns->addWidget(buildTree(), 1);
     columns->addWidget(buildLists(), 1);
+    columns->addWidget(buildItems(), 1);
     setCentralWidget(central);
     resize(1200, 700);
 }
@@ -243,6 +247,40 @@ QWidget* Vel_SampleMainWindow::buildLists() {
     layout->addWidget(clipList_);
     layout->addWidget(new QLabel("Bin (drop clips here)"));
     layout->addWidget(binList_);
+    return box;
+}
+
+// Items that only their texts name: a tab widget, a table with headers, a combo box.
+QWidget* Vel_SampleMainWindow::buildItems() {
+    auto* box = new QWidget;
+    box->setObjectName("Items");
+    auto* layout = new QVBoxLayout(box);
+    auto* pages = new QTabWidget;
+    pages->setObjectName("Pages");
+    pages->addTab(new QLabel("General settings"), "&General");
+    pages->addTab(new QLabel("Advanced settings"), "Advanced");
+    connect(pages, &QTabWidget::currentChanged, this,
+            [this, pages](int tab) { log("tab:" + pages->tabText(tab)); });
+    auto* entries = new QTableWidget(3, 2);
+    entries->setObjectName("Entries");
+    entries->setHorizontalHeaderLabels({"Title", "Username"});
+    const char* cells[3][2] = {{"MyBank", "alice"}, {"Mail", "bob"}, {"Shop", "eve"}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 2; ++column)
+            entries->setItem(row, column, new QTableWidgetItem(cells[row][column]));
+    }
+    entries->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(entries, &QTableWidget::cellClicked, this, [this, entries](int row, int column) {
+        log("cell:" + entries->item(row, column)->text());
+    });
+    auto* mode = new QComboBox;
+    mode->setObjectName("Mode");
+    mode->addItems({"Fast", "Medium", "Slow"});
+    connect(mode, QOverload<int>::of(&QComboBox::activated), this,
+            [this, mode](int entry) { log("combo:" + mode->itemText(entry)); });
+    layout->addWidget(pages);
+    layout->addWidget(entries);
+    layout->addWidget(mode);
     return box;
 }
 

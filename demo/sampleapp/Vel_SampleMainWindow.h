@@ -54,6 +54,7 @@ private:
     QWidget* buildTree();
     QWidget* buildLists();
     QWidget* buildContextArea();
+    QWidget* buildItems();
     void openLaterDialog();
     QAction* addLoggedAction(QMenu* menu, const QString& objectName, const QString& text,
                              const QKeySequence& shortcut = QKeySequence());

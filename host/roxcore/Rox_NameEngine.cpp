@@ -274,6 +274,7 @@ struct Match {
     Result::Kind kind = Result::None;
     QWidget* widget = nullptr;
     QAction* action = nullptr;
+    Rox_ItemNodes::Item item;
     QPoint point;
     bool hasPoint = false;
 };
@@ -285,6 +286,10 @@ struct WalkNode {
     const Node* node = nullptr;
     Selector selector;
     std::vector<Matcher> matchers;
+    // The item reading: the node as an item of the widget or item before, when it can be one.
+    bool readsItems = false;
+    Rox_ItemNodes::NodeTest itemTest;
+    bool selectorValid = false; // a selector candidate that reads as one
 };
 
 // The selector reading of the first node, found during the name reading's search of the same
@@ -446,14 +451,23 @@ bool matchSelector(Context& context, QObject* object, Match& match) {
 
 // The node matchers, tried in this order on each object of a node's search. A new node form
 // adds its matcher here and says in matchersFor which nodes it reads.
-enum class Reading { Names, Selectors };
+// The item reading keeps every widget matcher of both readings before it (a child widget wins
+// over an item) and reads the node as an item when no widget below the one before matches.
+enum class Reading { Names, Selectors, Items };
 
 void matchersFor(WalkNode& walk, const Settings& settings, Reading reading) {
     walk.matchers.clear();
+    walk.readsItems = false;
     const Node& node = *walk.node;
     if (reading == Reading::Selectors && node.selectorCandidate) {
         walk.matchers.push_back(matchSelector);
         return;
+    }
+    if (reading == Reading::Items) {
+        if (node.form == Node::Plain)
+            walk.readsItems = Rox_ItemNodes::readNode(node.text, walk.itemTest);
+        if (walk.selectorValid)
+            walk.matchers.push_back(matchSelector);
     }
     walk.matchers.push_back(matchObjectName);
     if (node.form == Node::Quoted)
@@ -473,6 +487,24 @@ void completeWidgetMatch(Match& match) {
         match.point = Rox_NameEngine::widgetPointOfInterest(match.widget);
         match.hasPoint = true;
     }
+}
+
+// An item's point: the centre of its visual rectangle, or of its holder while the item is not
+// laid out (below a collapsed parent) and not to be revealed.
+Match itemMatch(const Context& context, const Rox_ItemNodes::Item& item) {
+    Match match;
+    if (!item.valid())
+        return match;
+    if (context.settings.revealItems)
+        Rox_ItemNodes::reveal(item);
+    match.kind = Result::Item;
+    match.widget = item.holder;
+    match.item = item;
+    const QRect rect = Rox_ItemNodes::globalRect(item);
+    match.point =
+        rect.isValid() ? rect.center() : Rox_NameEngine::widgetPointOfInterest(item.holder);
+    match.hasPoint = true;
+    return match;
 }
 
 // The selector reading of the first node, tried on `object` while the name reading searches.
@@ -521,16 +553,22 @@ Match searchNode(Context& context, QWidget* from, bool firstNode) {
     }
     if (slot && slot->known == FirstSelector::Unknown)
         slot->known = FirstSelector::None;
+    if (context.node->readsItems && !(shownOnly && isHiddenWidget(from)))
+        return itemMatch(context, Rox_ItemNodes::findItem(Rox_ItemNodes::itemHolder(from),
+                                                          context.node->itemTest));
     return Match();
 }
 
-// Where the search for the next node starts: below a widget, or in an action's sub-menu.
+// Where the search for the next node starts: below a widget, in an action's sub-menu, or on a
+// tab's page (an item with children of its own is searched by searchBelowItem instead).
 QWidget* continuationOf(const Match& match) {
     switch (match.kind) {
     case Result::Widget:
         return match.widget;
     case Result::Action:
         return match.action->menu();
+    case Result::Item:
+        return Rox_ItemNodes::tabPage(match.item);
     default:
         return nullptr;
     }
@@ -546,12 +584,17 @@ struct Walk {
 Walk walkFrom(Context& context, QWidget* start, const std::vector<WalkNode>& nodes) {
     Walk walk;
     QWidget* from = start;
+    const Match* item = nullptr; // the item matched before, when the next node is below it
     int matched = 0;
     for (const WalkNode& node : nodes) {
-        if (!from)
-            return walk;
         context.node = &node;
-        const Match match = searchNode(context, from, &node == &nodes.front());
+        Match match;
+        if (item) {
+            if (node.readsItems)
+                match = itemMatch(context, Rox_ItemNodes::findChild(item->item, node.itemTest));
+        } else if (from) {
+            match = searchNode(context, from, &node == &nodes.front());
+        }
         if (match.kind == Result::None)
             return walk;
         ++matched;
@@ -560,7 +603,10 @@ Walk walkFrom(Context& context, QWidget* start, const std::vector<WalkNode>& nod
             walk.deepestNodes = matched;
         }
         walk.last = match;
-        from = continuationOf(match);
+        const bool below =
+            match.kind == Result::Item && Rox_ItemNodes::hasChildren(match.item.kind);
+        item = below ? &walk.last : nullptr;
+        from = below ? nullptr : continuationOf(match);
     }
     walk.complete = !nodes.empty() && walk.last.hasPoint;
     return walk;
@@ -571,6 +617,7 @@ Result resultOf(const Match& match) {
     result.kind = match.kind;
     result.widget = match.widget;
     result.action = match.action;
+    result.item = match.item;
     result.point = match.point;
     return result;
 }
@@ -674,6 +721,13 @@ Settings finderSettings() {
     settings.visibility = Visibility::ShownOnly;
     settings.menuActions = true;
     settings.expanders = true;
+    settings.items = true;
+    return settings;
+}
+
+Settings pointerSettings() {
+    Settings settings = finderSettings();
+    settings.revealItems = true;
     return settings;
 }
 
@@ -694,9 +748,14 @@ Result resolve(const ParsedName& parsed, QWidget* start, const Settings& setting
     QString invalidWhy;
     for (int i = 0; selectors && i < parsed.nodes.size(); ++i) {
         WalkNode& walk = nodes[static_cast<size_t>(i)];
-        if (walk.node->selectorCandidate &&
-            !readSelector(walk.node->text, walk.selector, &invalidWhy) && invalidNode < 0)
+        if (!walk.node->selectorCandidate)
+            continue;
+        QString why;
+        walk.selectorValid = readSelector(walk.node->text, walk.selector, &why);
+        if (!walk.selectorValid && invalidNode < 0) {
             invalidNode = i;
+            invalidWhy = why;
+        }
     }
     Context context(settings);
     if (selectors && invalidNode < 0 && nodes.front().node->selectorCandidate) {
@@ -707,23 +766,37 @@ Result resolve(const ParsedName& parsed, QWidget* start, const Settings& setting
     Result found;
     if (resolveReading(context, nodes, start, complete, found, miss))
         return found;
-    if (!selectors)
-        return miss;
+    int depth = miss.deepestNodes;
+    if (selectors && invalidNode < 0) {
+        for (WalkNode& walk : nodes)
+            matchersFor(walk, settings, Reading::Selectors);
+        context.useFirst = context.recordFirst;
+        context.recordFirst = false;
+        if (resolveReading(context, nodes, start, complete, found, miss)) {
+            found.readAsSelectors = true;
+            return found;
+        }
+        miss.readAsSelectors = miss.deepestNodes > depth;
+        depth = miss.deepestNodes;
+    }
+    if (settings.items) {
+        for (WalkNode& walk : nodes)
+            matchersFor(walk, settings, Reading::Items);
+        context.useFirst = false;
+        context.recordFirst = false;
+        if (resolveReading(context, nodes, start, complete, found, miss)) {
+            found.readAsItems = true;
+            return found;
+        }
+        if (miss.deepestNodes > depth) {
+            miss.readAsItems = true;
+            miss.readAsSelectors = false;
+        }
+    }
     if (invalidNode >= 0) {
         miss.invalidNode = invalidNode;
         miss.invalidWhy = invalidWhy;
-        return miss;
     }
-    for (WalkNode& walk : nodes)
-        matchersFor(walk, settings, Reading::Selectors);
-    context.useFirst = context.recordFirst;
-    context.recordFirst = false;
-    const int namesDepth = miss.deepestNodes;
-    if (resolveReading(context, nodes, start, complete, found, miss)) {
-        found.readAsSelectors = true;
-        return found;
-    }
-    miss.readAsSelectors = miss.deepestNodes > namesDepth;
     return miss;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "RoxCoreExport.h"
+#include "Rox_ItemNodes.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -75,20 +76,28 @@ struct Settings {
     Visibility visibility = Visibility::AllWidgets;
     bool menuActions = false; // nodes name actions of a menu bar or menu
     bool expanders = false;   // nodeExpander(PATH) on a Rox_TreeWidget
+    // Item nodes below views, tab bars and combo boxes, read only when no widget reading of
+    // the whole name finds anything; with revealItems an item is scrolled into view first.
+    bool items = false;
+    bool revealItems = false;
 };
 
 // Name resolution's reading: every widget, no actions or expanders.
 ROXCORE_EXPORT Settings resolverSettings();
-// The finder's: what is on the screen, menu actions and expanders.
+// The finder's: what is on the screen, menu actions, expanders and items.
 ROXCORE_EXPORT Settings finderSettings();
+// The pointer operations': the finder's, with items scrolled into view.
+ROXCORE_EXPORT Settings pointerSettings();
 
 struct Result {
-    enum Kind { None, Widget, Action, Expander };
+    enum Kind { None, Widget, Action, Expander, Item };
     Kind kind = None;
-    QWidget* widget = nullptr; // the widget, or the owner of the action or expander
+    QWidget* widget = nullptr; // the widget, the owner of the action or expander, the item's holder
     QAction* action = nullptr;
+    Rox_ItemNodes::Item item;     // an item: its point is the centre of its visual rectangle
     QPoint point;                 // in global screen pixels
     bool readAsSelectors = false; // the match, or the miss reported, is of the selector reading
+    bool readAsItems = false;     // the match, or the miss reported, is of the item reading
 
     // On a miss: the deepest match that has a point, in the first window that went that deep
     // (null when the first node matched nothing), and how many nodes it took.
@@ -105,9 +114,11 @@ struct Result {
 // from each top-level window in Rox_WindowOrder's order, the window itself first; the first
 // complete match wins. The name reading (object names, quoted button texts, and with the finder's
 // settings menu actions and expanders) is tried over every window first; only when it finds
-// nothing, nodes that could be selectors are read as selectors. A parsed name holding an empty
-// node names nothing, but is still walked up to that node for the deepest match. Linear in the
-// number of nodes, each searched breadth-first from the match before. GUI thread only.
+// nothing, nodes that could be selectors are read as selectors, and only when that finds
+// nothing too (and the settings read items), nodes are read as items of the widget before. A parsed
+// name holding an empty node names nothing, but is still walked up to that node for the deepest
+// match. Linear in the number of nodes, each searched breadth-first from the match before. GUI
+// thread only.
 ROXCORE_EXPORT Result resolve(const ParsedName& parsed, QWidget* start, const Settings& settings);
 
 // The point a pointer operation aims at on a widget, in global screen pixels: where it takes a

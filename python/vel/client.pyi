@@ -110,6 +110,8 @@ class Client:
         """Whether a recording is on."""
     def isSlowdownFlagOn(self, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """Whether the slowdown test option is on."""
+    def itemTexts(self, name: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Any:
+        """The texts below a view or an item: {'rows': [[text, ...], ...], 'more': n}, each row the texts of its shown columns, at most 1000 rows with `more` counting the rest; None when `name` holds no items."""
     def keyAccel(self, accelerator: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """Type an accelerator written as text: 'Ctrl+s', 'Shift+Alt+x'."""
     def keyDelete(self, count: int, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:

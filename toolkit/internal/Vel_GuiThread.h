@@ -27,7 +27,8 @@ VEL_EXPORT bool isGuiThread();
 VEL_EXPORT bool runOnGuiThread(const std::function<void()>& work);
 VEL_EXPORT bool runOnGuiThread(const std::function<void()>& work, int boundMs);
 
-// find() carried out on the GUI thread.
+// find() carried out on the GUI thread for an operation that points: an item is scrolled into
+// view first.
 VEL_EXPORT Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start);
 
 // QCursor::pos() read on the GUI thread.

@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -86,12 +89,25 @@ TEST_F(InspectorE2e, TheNameAtAPointIsThatOfTheWidgetThereOrTheNearestNamedOneAb
                                   centreOf(window->nameEdit()).y(), reason),
               "NameEdit")
         << reason.toStdString();
-    // A list item is drawn by the scroll area's viewport.
+    // A list item is drawn by the scroll area's viewport: the item and the view are named.
     QListWidget* clips = window->clipList();
     const QPoint onItem =
         clips->viewport()->mapToGlobal(clips->visualItemRect(clips->item(0)).center());
     EXPECT_EQ(Vel_Toolkit::nameAt(onItem.x(), onItem.y(), reason),
-              Vel_Toolkit::hierarchyNameOf(clips->viewport()));
+              Vel_Toolkit::hierarchyNameOf(clips) + ".Clip A");
+    QListWidget* bin = window->binList();
+    const QPoint onEmptyBin = bin->viewport()->mapToGlobal(bin->viewport()->rect().center());
+    EXPECT_EQ(Vel_Toolkit::nameAt(onEmptyBin.x(), onEmptyBin.y(), reason),
+              Vel_Toolkit::hierarchyNameOf(bin));
+    auto* entries = window->findChild<QTableWidget*>("Entries");
+    const QPoint onCell =
+        entries->viewport()->mapToGlobal(entries->visualItemRect(entries->item(1, 1)).center());
+    EXPECT_EQ(Vel_Toolkit::nameAt(onCell.x(), onCell.y(), reason),
+              Vel_Toolkit::hierarchyNameOf(entries) + ".Mail.Username");
+    auto* pages = window->findChild<QTabWidget*>("Pages");
+    const QPoint onTab = pages->tabBar()->mapToGlobal(pages->tabBar()->tabRect(1).center());
+    EXPECT_EQ(Vel_Toolkit::nameAt(onTab.x(), onTab.y(), reason),
+              Vel_Toolkit::hierarchyNameOf(pages) + ".Advanced");
     // A label without an object name is named by its text.
     QLabel* clipsLabel = nullptr;
     for (QLabel* label : window->findChildren<QLabel*>()) {

@@ -2,8 +2,8 @@
 
 `python -m vel.record` starts the sample application on this display; xdotool, not the toolkit,
 plays the person: clicks, typing in upper case and beyond the keymap, a shortcut, a special key,
-a menu walk, a context menu, two tree nodes opened, a drag between lists, a dialog that opens
-later and is closed.
+a menu walk, a context menu, two tree nodes opened, drags of list items, a table cell, a tab and
+a combo box entry clicked, a dialog that opens later and is closed.
 The toolkit is asked only where things are and whether they have happened. The written script is
 compared step by step with the steps expected, then run by pytest against a fresh application,
 which must end as the recorded one did: the same log of what it saw, the same texts.
@@ -49,7 +49,12 @@ EXPECTED_STEPS = [
     'vel.contextMenuSelect("ContextArea", "ContextMenu.Copy")',
     'vel.openTreeNode("ShotTree", "Shots")',
     'vel.openTreeNode("ShotTree", "Shots.Seq 1")',
-    'vel.dragAndDrop("ClipList", "BinList", {"x": 0, "y": 0}, False)',
+    'vel.dragAndDrop("ClipList.Clip B", "BinList", {"x": 0, "y": 0}, False)',
+    'vel.dragAndDrop("ClipList.Clip A", "BinList", {"x": 0, "y": 0}, False)',
+    'vel.mouseLeftClick("Entries.Mail.Username")',
+    'vel.mouseLeftClick("Pages.Advanced")',
+    'vel.mouseLeftClick("Mode")',
+    'vel.mouseLeftClick("Mode.Slow")',
     'vel.mouseLeftClick("LaterButton")',
     'vel.waitForWidget("CloseButton", 10000)',
     'vel.mouseLeftClick("CloseButton")',
@@ -202,9 +207,21 @@ def session(person):
     # Its children load a while later.
     person.place("MainWindow.ShotTree.nodeExpander(Shots.Seq 1.Shot 010)")
 
-    # The clip at the list's centre, where a drag by name starts.
+    # Items are recorded by their names: the clip at the list's centre, then the first clip.
     person.drag("ClipList", "BinList")
     person.see_event("dropped:Clip B")
+    person.drag("ClipList.Clip A", "BinList")
+    person.see_event("dropped:Clip A")
+    person.click("Entries.Mail.Username")
+    person.see_event("cell:bob")
+    person.click("Pages.Advanced")
+    person.see_event("tab:Advanced")
+    person.click("Mode")
+    person.see_property("Mode.Slow", "text", "Slow")
+    if not person.client.waitForWidget("QComboBoxPrivateContainer[0]", EFFECT_TIMEOUT_MS):
+        fail("the combo box's popup did not open")
+    person.click("Mode.Slow")
+    person.see_event("combo:Slow")
 
     person.click("LaterButton")
     person.click("LaterDialog.CloseButton")

@@ -232,14 +232,12 @@ TEST_F(RecorderTest, AnUnnamedTargetIsRecordedByItsSelectorName) {
     click(clips->viewport());
     click(clips->viewport(), Qt::LeftButton, clips->visualItemRect(clips->item(0)).center());
     const auto steps = Vel_Toolkit::recordedSteps();
-    ASSERT_EQ(calls(steps),
-              QStringList({"mouseLeftClick(\"QLabel{text=Clips}\")", "mouseLeftClick(\"ClipList\")",
-                           "mouseLeftClick(\"ClipList\")"}));
-    // The middle of the list is on a clip too, but another one.
-    EXPECT_TRUE(steps.at(2).comment.contains("\"Clip A\", off the middle"))
-        << steps.at(2).comment.toStdString();
-    EXPECT_TRUE(steps.at(0).comment.isEmpty()) << steps.at(0).comment.toStdString();
-    EXPECT_TRUE(steps.at(1).comment.isEmpty());
+    // A click on a clip is recorded on the clip, whether or not it is the list's middle one.
+    ASSERT_EQ(calls(steps), QStringList({"mouseLeftClick(\"QLabel{text=Clips}\")",
+                                         "mouseLeftClick(\"ClipList.Clip B\")",
+                                         "mouseLeftClick(\"ClipList.Clip A\")"}));
+    for (const auto& step : steps)
+        EXPECT_TRUE(step.comment.isEmpty()) << step.comment.toStdString();
 }
 
 TEST_F(RecorderTest, WidgetThatCameLaterIsWaitedForAndAClosedWindowIsWaitedGone) {

@@ -1,0 +1,627 @@
+#include "Rox_ItemNodes.h"
+
+#include "Rox_ActionMatching.h"
+#include "Rox_NameEngine.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+using Rox_ItemNodes::Item;
+using Rox_ItemNodes::Kind;
+using Rox_ItemNodes::NodeTest;
+
+const QLatin1Char kPositionMark('#');
+const QLatin1Char kPositionSeparator(',');
+const QByteArray kTextProperty("text");
+
+bool textMatches(const NodeTest& test, const QString& text, bool literal) {
+    if (!test.byTests || literal)
+        return text == test.text;
+    for (const Rox_ItemNodes::TextTest& one : test.tests) {
+        if (one.contains ? !text.contains(one.value) : text != one.value)
+            return false;
+    }
+    return true;
+}
+
+bool readNumber(QStringView digits, int& number) {
+    if (digits.isEmpty())
+        return false;
+    for (QChar c : digits) {
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    }
+    bool ok = false;
+    number = digits.toString().toInt(&ok);
+    return ok;
+}
+
+// #row or #row,column.
+void readPosition(const QString& node, NodeTest& test) {
+    if (!node.startsWith(kPositionMark))
+        return;
+    const QStringView rest = QStringView(node).mid(1);
+    const int comma = rest.indexOf(kPositionSeparator);
+    int row = -1;
+    int column = -1;
+    if (comma < 0) {
+        if (readNumber(rest, row))
+            test.row = row;
+        return;
+    }
+    if (readNumber(rest.left(comma), row) && readNumber(rest.mid(comma + 1), column)) {
+        test.row = row;
+        test.column = column;
+    }
+}
+
+using Hidden = std::function<bool(int row)>;
+
+// The first row below `parent` whose text in `column` passes `test` and is not hidden, the
+// model fetching more as the search reaches its end; -1 when none.
+int findRowByText(QAbstractItemModel* model, const QModelIndex& parent, int column,
+                  const NodeTest& test, const Hidden& hidden, bool literal) {
+    int row = 0;
+    for (int rounds = 0;; ++rounds) {
+        const int count = model->rowCount(parent);
+        for (; row < count; ++row) {
+            if (textMatches(test, model->index(row, column, parent).data().toString(), literal) &&
+                !(hidden && hidden(row)))
+                return row;
+        }
+        if (rounds >= Rox_ItemNodes::kMaxFetchRounds || !model->canFetchMore(parent))
+            return -1;
+        model->fetchMore(parent);
+        if (model->rowCount(parent) == count)
+            return -1; // a model that fetches later: a wait asks again
+    }
+}
+
+// Whether `row` exists below `parent`, fetching until it does or the model has no more.
+bool rowExists(QAbstractItemModel* model, const QModelIndex& parent, int row) {
+    for (int rounds = 0;; ++rounds) {
+        const int count = model->rowCount(parent);
+        if (row < count)
+            return true;
+        if (rounds >= Rox_ItemNodes::kMaxFetchRounds || !model->canFetchMore(parent))
+            return false;
+        model->fetchMore(parent);
+        if (model->rowCount(parent) == count)
+            return false;
+    }
+}
+
+struct Row {
+    int row = -1;
+    bool byPosition = false; // found by #row rather than by its text
+};
+
+// A row of a model-backed holder: by text first, then by position where `positions` allows.
+Row findRow(QAbstractItemModel* model, const QModelIndex& parent, int column, const NodeTest& test,
+            const Hidden& hidden, bool positions) {
+    Row found;
+    if (!model || column < 0)
+        return found;
+    // A text that reads as tests is first looked for as it is written.
+    if (test.byTests)
+        found.row = findRowByText(model, parent, column, test, hidden, true);
+    if (found.row < 0)
+        found.row = findRowByText(model, parent, column, test, hidden, false);
+    if (found.row < 0 && positions && test.row >= 0 && rowExists(model, parent, test.row)) {
+        found.row = test.row;
+        found.byPosition = true;
+    }
+    return found;
+}
+
+int firstShownColumn(const QTableView* table) {
+    const QHeaderView* header = table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!table->isColumnHidden(logical))
+            return logical;
+    }
+    return -1;
+}
+
+Item modelItem(Kind kind, QWidget* holder, const QModelIndex& index) {
+    Item item;
+    if (!index.isValid())
+        return item;
+    item.kind = kind;
+    item.holder = holder;
+    item.index = index;
+    return item;
+}
+
+Item findTab(QTabBar* bar, const NodeTest& test) {
+    Item item;
+    int found = -1;
+    for (int i = 0; i < bar->count() && found < 0; ++i) {
+        if (bar->isTabVisible(i) &&
+            textMatches(test, Rox_ActionMatching::textWithoutMnemonic(bar->tabText(i)), false))
+            found = i;
+    }
+    if (found < 0 && test.column < 0 && test.row >= 0 && test.row < bar->count())
+        found = test.row;
+    if (found < 0)
+        return item;
+    item.kind = Kind::Tab;
+    item.holder = bar;
+    item.tab = found;
+    return item;
+}
+
+Item findInView(QAbstractItemView* view, const NodeTest& test) {
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return Item();
+    const QModelIndex root = view->rootIndex();
+    if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        const Row found = findRow(
+            model, root, 0, test, [tree, &root](int r) { return tree->isRowHidden(r, root); },
+            true);
+        const int column = found.byPosition && test.column >= 0 ? test.column : 0;
+        return modelItem(Kind::TreeItem, tree, model->index(found.row, column, root));
+    }
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        const int first = firstShownColumn(table);
+        const Row found = findRow(
+            model, root, first, test, [table](int r) { return table->isRowHidden(r); }, true);
+        if (found.byPosition && test.column >= 0)
+            return modelItem(Kind::TableCell, table, model->index(found.row, test.column, root));
+        return modelItem(Kind::TableRow, table, model->index(found.row, first, root));
+    }
+    if (auto* list = qobject_cast<QListView*>(view)) {
+        const Row found = findRow(
+            model, root, list->modelColumn(), test, [list](int r) { return list->isRowHidden(r); },
+            test.column < 0);
+        return modelItem(Kind::ListItem, list, model->index(found.row, list->modelColumn(), root));
+    }
+    return Item();
+}
+
+Item findEntry(QComboBox* combo, const NodeTest& test) {
+    QAbstractItemModel* model = combo->model();
+    const QModelIndex root = combo->rootModelIndex();
+    const Row found = findRow(model, root, combo->modelColumn(), test, nullptr, test.column < 0);
+    return modelItem(Kind::ComboEntry, combo, model->index(found.row, combo->modelColumn(), root));
+}
+
+// A table row's cell by its column's header text, in the order shown, else by `#column`.
+Item findCell(const Item& row, const NodeTest& test) {
+    auto* table = qobject_cast<QTableView*>(row.holder);
+    const QAbstractItemModel* model = row.index.model();
+    if (!table || !model || test.column >= 0)
+        return Item();
+    const QHeaderView* header = table->horizontalHeader();
+    const QModelIndex parent = row.index.parent();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!table->isColumnHidden(logical) &&
+            textMatches(test, model->headerData(logical, Qt::Horizontal).toString(), false))
+            return modelItem(Kind::TableCell, table, row.index.sibling(row.index.row(), logical));
+    }
+    if (test.row >= 0 && test.row < model->columnCount(parent))
+        return modelItem(Kind::TableCell, table, row.index.sibling(row.index.row(), test.row));
+    return Item();
+}
+
+Item findTreeChild(const Item& parent, const NodeTest& test) {
+    auto* tree = qobject_cast<QTreeView*>(parent.holder);
+    if (!tree || !parent.index.isValid())
+        return Item();
+    const QModelIndex node = parent.index.sibling(parent.index.row(), 0);
+    auto* model = const_cast<QAbstractItemModel*>(node.model());
+    const Row found = findRow(
+        model, node, 0, test, [tree, &node](int r) { return tree->isRowHidden(r, node); }, true);
+    const int column = found.byPosition && test.column >= 0 ? test.column : 0;
+    return modelItem(Kind::TreeItem, tree, model->index(found.row, column, node));
+}
+
+QVariant tabProperty(const QTabBar* bar, int tab, const QByteArray& property) {
+    if (property == "selected" || property == "current")
+        return bar->currentIndex() == tab;
+    if (property == "enabled")
+        return bar->isTabEnabled(tab);
+    if (property == "row")
+        return tab;
+    if (property == "toolTip")
+        return bar->tabToolTip(tab);
+    return QVariant();
+}
+
+// A table row stands for its first shown cell: selected when that cell or the whole row is,
+// current when the current cell is in the row.
+QVariant modelProperty(const Item& item, const QByteArray& property) {
+    const QModelIndex index = item.index;
+    const bool row = item.kind == Kind::TableRow;
+    if (auto* combo = qobject_cast<const QComboBox*>(item.holder)) {
+        if (property == "selected" || property == "current")
+            return combo->currentIndex() == index.row();
+    } else if (auto* view = qobject_cast<const QAbstractItemView*>(item.holder)) {
+        const QItemSelectionModel* selection = view->selectionModel();
+        if (property == "selected")
+            return selection && (selection->isSelected(index) ||
+                                 (row && selection->isRowSelected(index.row(), index.parent())));
+        if (property == "current")
+            return row ? view->currentIndex().row() == index.row() &&
+                             view->currentIndex().parent() == index.parent()
+                       : view->currentIndex() == index;
+    }
+    if (property == "checked") {
+        const QVariant state = index.data(Qt::CheckStateRole);
+        return state.isValid() ? QVariant(state.toInt()) : QVariant();
+    }
+    if (property == "expanded") {
+        auto* tree = qobject_cast<const QTreeView*>(item.holder);
+        return tree ? QVariant(tree->isExpanded(index.sibling(index.row(), 0))) : QVariant();
+    }
+    if (property == "enabled")
+        return index.flags().testFlag(Qt::ItemIsEnabled);
+    if (property == "row")
+        return index.row();
+    if (property == "column")
+        return row ? QVariant() : QVariant(index.column());
+    if (property == "toolTip")
+        return index.data(Qt::ToolTipRole).toString();
+    return QVariant();
+}
+
+// The shown columns of a view in the order shown; a list or combo box shows one.
+QVector<int> shownColumns(QWidget* holder) {
+    QVector<int> columns;
+    const QHeaderView* header = nullptr;
+    const QAbstractItemView* view = qobject_cast<QAbstractItemView*>(holder);
+    if (auto* table = qobject_cast<QTableView*>(holder))
+        header = table->horizontalHeader();
+    else if (auto* tree = qobject_cast<QTreeView*>(holder))
+        header = tree->header();
+    if (header) {
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                columns.append(logical);
+        }
+    } else if (auto* list = qobject_cast<const QListView*>(view)) {
+        columns.append(list->modelColumn());
+    } else if (auto* combo = qobject_cast<QComboBox*>(holder)) {
+        columns.append(combo->modelColumn());
+    }
+    return columns;
+}
+
+bool rowHidden(QWidget* holder, int row, const QModelIndex& parent) {
+    if (auto* tree = qobject_cast<QTreeView*>(holder))
+        return tree->isRowHidden(row, parent);
+    if (auto* table = qobject_cast<QTableView*>(holder))
+        return table->isRowHidden(row);
+    if (auto* list = qobject_cast<QListView*>(holder))
+        return list->isRowHidden(row);
+    return false;
+}
+
+QString longestPartWithoutStop(const QString& text) {
+    QString longest;
+    for (const QString& part : text.split(QLatin1Char('.'))) {
+        if (part.size() > longest.size())
+            longest = part;
+    }
+    return longest;
+}
+
+// A text as one node: as it is, or as a test on its longest part without a stop; a null string
+// where neither can be (an empty text, or one read as something else).
+QString textNode(const QString& text) {
+    if (text.isEmpty() || text.startsWith(kPositionMark) || text.startsWith(QLatin1Char('{')) ||
+        text.startsWith(QLatin1Char('\'')) || text.endsWith(QLatin1Char(']')))
+        return QString();
+    if (!text.contains(QLatin1Char('.')))
+        return text;
+    const QString part = longestPartWithoutStop(text);
+    if (part.isEmpty())
+        return QString();
+    QString escaped = part;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QStringLiteral("{text~='") + escaped + QStringLiteral("'}");
+}
+
+QString positionNode(int row, int column = -1) {
+    QString node = kPositionMark + QString::number(row);
+    if (column >= 0)
+        node += kPositionSeparator + QString::number(column);
+    return node;
+}
+
+QString nodeFor(const QString& text, int row, bool byPosition) {
+    const QString node = byPosition ? QString() : textNode(text);
+    return node.isNull() ? positionNode(row) : node;
+}
+
+} // namespace
+
+namespace Rox_ItemNodes {
+
+bool Item::valid() const {
+    if (kind == Kind::None || !holder)
+        return false;
+    if (kind == Kind::Tab)
+        return tab >= 0 && tab < static_cast<const QTabBar*>(holder)->count();
+    return index.isValid();
+}
+
+bool readNode(const QString& node, NodeTest& test) {
+    test = NodeTest();
+    if (node.isEmpty() || (node.size() >= 2 && node.startsWith(QLatin1Char('\'')) &&
+                           node.endsWith(QLatin1Char('\''))))
+        return false;
+    test.text = node;
+    Rox_NameEngine::Selector selector;
+    if (node.startsWith(QLatin1Char('{')) &&
+        Rox_NameEngine::readSelector(node, selector, nullptr)) {
+        bool onlyText = selector.className.isEmpty() && selector.index == 0;
+        for (const Rox_NameEngine::PropertyTest& one : selector.tests) {
+            onlyText = onlyText && one.property == kTextProperty;
+            test.tests.append(TextTest{one.value, one.contains});
+        }
+        if (onlyText && !node.endsWith(QLatin1Char(']')))
+            test.byTests = true;
+        else
+            test.tests.clear();
+    }
+    readPosition(node, test);
+    return true;
+}
+
+QWidget* itemHolder(QWidget* widget) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget))
+        return tabs->tabBar();
+    if (qobject_cast<QTabBar*>(widget) || qobject_cast<QComboBox*>(widget) ||
+        qobject_cast<QListView*>(widget) || qobject_cast<QTreeView*>(widget) ||
+        qobject_cast<QTableView*>(widget))
+        return widget;
+    return nullptr;
+}
+
+Item findItem(QWidget* holder, const NodeTest& test) {
+    if (!holder)
+        return Item();
+    if (auto* bar = qobject_cast<QTabBar*>(holder))
+        return findTab(bar, test);
+    if (auto* combo = qobject_cast<QComboBox*>(holder))
+        return findEntry(combo, test);
+    if (auto* view = qobject_cast<QAbstractItemView*>(holder))
+        return findInView(view, test);
+    return Item();
+}
+
+Item findChild(const Item& parent, const NodeTest& test) {
+    if (!parent.valid())
+        return Item();
+    if (parent.kind == Kind::TreeItem)
+        return findTreeChild(parent, test);
+    if (parent.kind == Kind::TableRow)
+        return findCell(parent, test);
+    return Item();
+}
+
+Item findTreePath(QWidget* tree, const QStringList& texts, int* levels) {
+    Item item;
+    int matched = 0;
+    NodeTest test;
+    if (qobject_cast<QTreeView*>(tree)) {
+        for (const QString& text : texts) {
+            if (!readNode(text, test)) {
+                test = NodeTest();
+                test.text = text; // an empty or quoted text is a text all the same
+            }
+            const Item next = matched == 0 ? findItem(tree, test) : findChild(item, test);
+            if (!next.valid())
+                break;
+            item = next;
+            ++matched;
+        }
+    }
+    if (levels)
+        *levels = matched;
+    return matched == texts.size() && matched > 0 ? item : Item();
+}
+
+bool hasChildren(Kind kind) {
+    return kind == Kind::TreeItem || kind == Kind::TableRow;
+}
+
+QString itemText(const Item& item) {
+    if (!item.valid())
+        return QString();
+    if (item.kind == Kind::Tab)
+        return Rox_ActionMatching::textWithoutMnemonic(
+            static_cast<QTabBar*>(item.holder)->tabText(item.tab));
+    return item.index.data().toString();
+}
+
+QRect globalRect(const Item& item) {
+    if (!item.valid())
+        return QRect();
+    if (item.kind == Kind::Tab) {
+        auto* bar = static_cast<QTabBar*>(item.holder);
+        const QRect rect = bar->tabRect(item.tab);
+        return rect.isValid() ? QRect(bar->mapToGlobal(rect.topLeft()), rect.size()) : QRect();
+    }
+    QAbstractItemView* view = qobject_cast<QAbstractItemView*>(item.holder);
+    if (auto* combo = qobject_cast<QComboBox*>(item.holder)) {
+        view = combo->view();
+        if (!view->isVisible())
+            return QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    }
+    if (!view)
+        return QRect();
+    const QRect rect = view->visualRect(item.index);
+    if (!rect.isValid())
+        return QRect();
+    return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+void reveal(const Item& item) {
+    if (!item.valid())
+        return;
+    if (auto* view = qobject_cast<QAbstractItemView*>(item.holder))
+        view->scrollTo(item.index);
+    else if (auto* combo = qobject_cast<QComboBox*>(item.holder);
+             combo && combo->view()->isVisible())
+        combo->view()->scrollTo(item.index);
+}
+
+QVariant itemProperty(const Item& item, const QByteArray& property) {
+    if (!item.valid())
+        return QVariant();
+    if (property == "text")
+        return itemText(item);
+    if (item.kind == Kind::Tab)
+        return tabProperty(static_cast<const QTabBar*>(item.holder), item.tab, property);
+    return modelProperty(item, property);
+}
+
+QVector<QStringList> childTexts(QWidget* holder, const Item* parent, int maxRows, int& more) {
+    QVector<QStringList> rows;
+    more = 0;
+    if (parent) {
+        if (!parent->valid() || !hasChildren(parent->kind))
+            return rows;
+        holder = parent->holder;
+    }
+    if (auto* bar = qobject_cast<QTabBar*>(holder)) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            if (rows.size() < maxRows)
+                rows.append(QStringList{Rox_ActionMatching::textWithoutMnemonic(bar->tabText(i))});
+            else
+                ++more;
+        }
+        return rows;
+    }
+    const QAbstractItemModel* model = nullptr;
+    QModelIndex root;
+    if (auto* combo = qobject_cast<QComboBox*>(holder)) {
+        model = combo->model();
+        root = combo->rootModelIndex();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(holder)) {
+        model = view->model();
+        root = view->rootIndex();
+    }
+    if (!model)
+        return rows;
+    const QVector<int> columns = shownColumns(holder);
+    const auto textsOf = [&](const QModelIndex& parentIndex, int row) {
+        QStringList texts;
+        for (int column : columns)
+            texts.append(model->index(row, column, parentIndex).data().toString());
+        return texts;
+    };
+    if (parent && parent->kind == Kind::TableRow) {
+        rows.append(textsOf(parent->index.parent(), parent->index.row()));
+        return rows;
+    }
+    if (parent)
+        root = parent->index.sibling(parent->index.row(), 0);
+    const int count = model->rowCount(root);
+    for (int row = 0; row < count; ++row) {
+        if (rowHidden(holder, row, root))
+            continue;
+        if (rows.size() < maxRows)
+            rows.append(textsOf(root, row));
+        else
+            ++more;
+    }
+    return rows;
+}
+
+Item itemAt(QWidget* holder, const QPoint& globalPoint) {
+    Item item;
+    if (auto* bar = qobject_cast<QTabBar*>(holder)) {
+        const int tab = bar->tabAt(bar->mapFromGlobal(globalPoint));
+        if (tab >= 0) {
+            item.kind = Kind::Tab;
+            item.holder = bar;
+            item.tab = tab;
+        }
+        return item;
+    }
+    auto* view = qobject_cast<QAbstractItemView*>(holder);
+    if (!view || qobject_cast<QComboBox*>(holder))
+        return item;
+    const QModelIndex index = view->indexAt(view->viewport()->mapFromGlobal(globalPoint));
+    if (qobject_cast<QTreeView*>(view))
+        return modelItem(Kind::TreeItem, view, index);
+    if (qobject_cast<QTableView*>(view))
+        return modelItem(Kind::TableCell, view, index);
+    if (qobject_cast<QListView*>(view))
+        return modelItem(Kind::ListItem, view, index);
+    return item;
+}
+
+QStringList nodesOf(const Item& item, bool byPosition) {
+    QStringList nodes;
+    if (!item.valid())
+        return nodes;
+    if (item.kind == Kind::Tab) {
+        nodes.append(nodeFor(itemText(item), item.tab, byPosition));
+        return nodes;
+    }
+    const QModelIndex index = item.index;
+    switch (item.kind) {
+    case Kind::TreeItem: {
+        QModelIndex level = index.sibling(index.row(), 0);
+        const QModelIndex root = static_cast<const QAbstractItemView*>(item.holder)->rootIndex();
+        for (; level.isValid() && level != root; level = level.parent())
+            nodes.prepend(nodeFor(level.data().toString(), level.row(), byPosition));
+        if (index.column() != 0 && !nodes.isEmpty())
+            nodes.last() = positionNode(index.row(), index.column());
+        return nodes;
+    }
+    case Kind::TableRow:
+    case Kind::TableCell: {
+        auto* table = static_cast<const QTableView*>(item.holder);
+        const int first = firstShownColumn(table);
+        if (byPosition) {
+            nodes.append(item.kind == Kind::TableRow ? positionNode(index.row())
+                                                     : positionNode(index.row(), index.column()));
+            return nodes;
+        }
+        nodes.append(
+            nodeFor(index.sibling(index.row(), first).data().toString(), index.row(), false));
+        if (item.kind == Kind::TableCell)
+            nodes.append(
+                nodeFor(index.model()->headerData(index.column(), Qt::Horizontal).toString(),
+                        index.column(), false));
+        return nodes;
+    }
+    default:
+        nodes.append(nodeFor(index.data().toString(), index.row(), byPosition));
+        return nodes;
+    }
+}
+
+QWidget* tabPage(const Item& item) {
+    if (item.kind != Kind::Tab || !item.valid())
+        return nullptr;
+    auto* tabs = qobject_cast<QTabWidget*>(item.holder->parentWidget());
+    if (!tabs || tabs->tabBar() != item.holder)
+        return nullptr;
+    return tabs->widget(item.tab);
+}
+
+} // namespace Rox_ItemNodes

@@ -1,0 +1,106 @@
+// Items of the widgets that hold them, as name nodes read them: the rows of list views, the
+// nodes of tree views, the rows and cells of table views, the tabs of tab bars and the entries
+// of combo boxes. The name engine reads item nodes through these; so do the item properties,
+// the item texts and the inspector.
+#pragma once
+
+#include "RoxCoreExport.h"
+
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+namespace Rox_ItemNodes {
+
+// The most fetchMore calls one look-up makes on one parent: a lazy model that always has more
+// cannot keep a look-up going for ever.
+inline constexpr int kMaxFetchRounds = 10000;
+
+enum class Kind { None, ListItem, TreeItem, TableRow, TableCell, Tab, ComboEntry };
+
+struct ROXCORE_EXPORT Item {
+    Kind kind = Kind::None;
+    QWidget* holder = nullptr;   // the view, the tab bar or the combo box
+    QPersistentModelIndex index; // a view's or combo box's item; a table row's first shown cell
+    int tab = -1;                // a tab bar's tab
+    bool valid() const;
+};
+
+// One text test of a node `{text=value}` / `{text~=part}`.
+struct TextTest {
+    QString value;
+    bool contains = false;
+};
+
+// What an item node asks for: its text (compared exactly), or text tests, then a position
+// `#row` or `#row,column` (from 0), tried only when no text matches.
+struct NodeTest {
+    QString text;
+    bool byTests = false;
+    QVector<TextTest> tests;
+    int row = -1;
+    int column = -1; // -1: the item's own column
+};
+
+// Reads a node as an item node; false when it can name no item (an empty or quoted node).
+ROXCORE_EXPORT bool readNode(const QString& node, NodeTest& test);
+
+// The widget whose items `widget` gives: a view, a tab bar (a tab widget gives its bar) or a
+// combo box; null for any other widget.
+ROXCORE_EXPORT QWidget* itemHolder(QWidget* widget);
+
+// The first item of `holder` (as itemHolder gives) that `test` names, in model order; lazy
+// models are asked to fetch while it is looked for.
+ROXCORE_EXPORT Item findItem(QWidget* holder, const NodeTest& test);
+
+// Below `parent`: a tree item's child, or a table row's cell by its column's header text.
+ROXCORE_EXPORT Item findChild(const Item& parent, const NodeTest& test);
+
+// The item of a tree view at a tree path's item texts (escapes already read), each level read
+// as an item node: the top-level item, then each child. `levels`, when given, counts the levels
+// that matched. The one path reader of the tree operations on plain Qt trees.
+ROXCORE_EXPORT Item findTreePath(QWidget* tree, const QStringList& texts, int* levels);
+
+// Whether findChild can find anything below an item of this kind.
+ROXCORE_EXPORT bool hasChildren(Kind kind);
+
+// The text the item shows: a model item's display text, a tab's text.
+ROXCORE_EXPORT QString itemText(const Item& item);
+
+// The item's visual rectangle in global screen pixels (a combo entry: the combo box's own
+// while its popup is closed); invalid when the item is not laid out (a collapsed parent).
+ROXCORE_EXPORT QRect globalRect(const Item& item);
+
+// Scrolls the view so that the item is shown (expanding its parents in a tree).
+ROXCORE_EXPORT void reveal(const Item& item);
+
+// An item's pseudo-property: text, selected, current, checked (the check state, 0 to 2), expanded
+// (tree items), enabled, row, column, toolTip; invalid for any other name or one the item does
+// not have (an item without a check state has no "checked").
+ROXCORE_EXPORT QVariant itemProperty(const Item& item, const QByteArray& property);
+
+// The texts below `holder` (parent null) or below the item `parent` (a tree item's children, a
+// table row's cells), as shown: each row the texts of its shown columns in the order shown (a
+// list, a combo box and a tab bar one text a row); hidden rows left out, nothing fetched. At
+// most `maxRows` rows; `more` counts those left out.
+ROXCORE_EXPORT QVector<QStringList> childTexts(QWidget* holder, const Item* parent, int maxRows,
+                                               int& more);
+
+// The item of `holder` at a point in global screen pixels (a table's cell, a tree's item in the
+// column there); an invalid item where there is none.
+ROXCORE_EXPORT Item itemAt(QWidget* holder, const QPoint& globalPoint);
+
+// The nodes that name `item` below its holder: each text as it is where it can be a node (a
+// text with a full stop by {text~='part'}), else its position; with `byPosition`, positions
+// only. The caller proves them by resolving the name back.
+ROXCORE_EXPORT QStringList nodesOf(const Item& item, bool byPosition);
+
+// The tab page a tab widget shows for a tab, else null.
+ROXCORE_EXPORT QWidget* tabPage(const Item& item);
+
+} // namespace Rox_ItemNodes
