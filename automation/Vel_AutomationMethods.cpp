@@ -68,6 +68,14 @@ QJsonValue describeMethods() {
 
 bool cancelledWait(const char* operation, const QString& name);
 
+// True when `widget` is `owner` or lies below it, across windows: a popup's parent is its owner.
+bool ownedBy(const QWidget* widget, const QWidget* owner) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == owner)
+            return true;
+    return false;
+}
+
 // Whether `name` can take an action now: a visible target, enabled, and not covered at the point
 // an action aims at. Otherwise `missing` says what was missing.
 bool actionable(const QString& name, QString& missing) {
@@ -84,9 +92,10 @@ bool actionable(const QString& name, QString& missing) {
     }
     const QPoint point = poi.getScreenCoordinates();
     QWidget* top = QApplication::widgetAt(point);
-    // A child of the target (a viewport, a line edit's button) or a parent that lets the target
-    // through takes the event as the target would.
-    if (top && (top == widget || widget->isAncestorOf(top) || top->isAncestorOf(widget)))
+    // A child of the target (a viewport, a line edit's button, a popup of its own such as a
+    // combo box's open list, where its items are) or a parent that lets the target through takes
+    // the event as the target would.
+    if (top && (ownedBy(top, widget) || top->isAncestorOf(widget)))
         return true;
     missing = QString("%1 is covered at (%2, %3) by %4")
                   .arg(Vel_Toolkit::Detail::describeObject(widget))

@@ -19,9 +19,9 @@ def test_views_are_read_as_arrays_of_texts(vel):
     assert vel.itemTexts("MainWindow.ClipList")["rows"][0] == ["Clip A"]
     assert vel.itemTexts("MainWindow.ShotTree.Shots") == {
         "rows": [["Seq 1"], ["Seq 2"]], "more": 0}
-    assert vel.itemTexts("MainWindow.'Apply'") is None
+    assert vel.itemTexts("MainWindow.'Apply'", strict=False) is None
     assert "is no view" in vel.lastFailureReason()
-    assert vel.itemTexts("MainWindow.Entries.Nobody") is None
+    assert vel.itemTexts("MainWindow.Entries.Nobody", strict=False) is None
     assert vel.widgetProperty("MainWindow.Entries.MyBank.Username", "text") == "alice"
 
 
