@@ -1,6 +1,7 @@
 // Fuzz target: accelerator texts through keyAccel on the recording backend. The modifiers of
 // the markers must be pressed first and released last, in the order Shift, Control, Alt; what
-// lies between must type the text without its markers; nothing may stay down.
+// lies between must type the text without its markers; nothing may stay down. After a refused
+// record only the modifiers it pressed go up again.
 #include "Vel_FuzzKeyboardModel.h"
 #include "Vel_FuzzSupport.h"
 
@@ -55,6 +56,29 @@ void checkAccepted(const QString& accelerator) {
     VEL_FUZZ_CHECK(keyboard.allUp());
 }
 
+// After a refused record only the modifiers go up again, each at most once: nothing else is sent
+// and no modifier the accelerator pressed stays down.
+void checkRefused(const QString& accelerator, int refuseAt) {
+    const Expected expected = expectedFor(accelerator);
+    const std::vector<Vel_Platform::INPUT> records = vel_fuzzBackend().records();
+    const std::size_t before = static_cast<std::size_t>(refuseAt - 1);
+    VEL_FUZZ_CHECK(records.size() >= before);
+    std::vector<unsigned short> released;
+    for (std::size_t i = before; i < records.size(); ++i) {
+        bool modifierUp = false;
+        for (const unsigned short key : expected.modifiers)
+            modifierUp = modifierUp || isKey(records[i], key, true);
+        VEL_FUZZ_CHECK(modifierUp);
+        for (const unsigned short key : released)
+            VEL_FUZZ_CHECK(records[i].ki.wVk != key);
+        released.push_back(records[i].ki.wVk);
+    }
+    Vel_FuzzKeyboardModel keyboard;
+    keyboard.playAll(records);
+    for (const unsigned short key : expected.modifiers)
+        VEL_FUZZ_CHECK(!keyboard.isDown(key));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -81,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkAccepted(accelerator);
     } else {
         VEL_FUZZ_CHECK(!result);
-        VEL_FUZZ_CHECK(offered == refuseAt);
+        VEL_FUZZ_CHECK(offered >= refuseAt);
         VEL_FUZZ_CHECK(vel_fuzzReports() <= 1);
+        checkRefused(accelerator, refuseAt);
     }
     return 0;
 }
