@@ -125,8 +125,16 @@ class Display:
         name = _COOKIE_NAME if cookie else b""
         request = struct.pack("<BxHHHHxx", 0x6C, 11, 0, len(name), len(cookie))
         request += name + b"\0" * _pad(len(name)) + cookie + b"\0" * _pad(len(cookie))
-        self._socket.sendall(request)
-        head = self._receive(8)
+        try:
+            self._socket.sendall(request)
+            head = self._receive(8)
+        except (OSError, DisplayError) as error:
+            # A server that refuses may close before it has read the whole request, and the
+            # reset then takes its answer with it: during the handshake that is a refusal too.
+            if isinstance(error.__cause__ or error, (ConnectionResetError, BrokenPipeError)):
+                raise DisplayError(f"X display {display} refused the connection: it reset the "
+                                   f"connection during the handshake") from error
+            raise
         status, reason_length, _major, _minor, length = struct.unpack("<BBHHH", head)
         body = self._receive(length * 4)
         if status != 1:
