@@ -56,8 +56,16 @@ void checkAccepted(const QString& accelerator) {
     VEL_FUZZ_CHECK(keyboard.allUp());
 }
 
-// After a refused record only the modifiers go up again, each at most once: nothing else is sent
-// and no modifier the accelerator pressed stays down.
+// After a refused record only the modifiers go up again, each at most once, and every modifier
+// whose key-down went out before the refusal goes up: nothing else is sent. (A key of the typed
+// text whose key-up was refused may stay down: that is the keyboard device's failure path.)
+Vel_Platform::INPUT refusedRecord;
+
+void noteRefused(const Vel_Platform::INPUT& record, bool accepted) {
+    if (!accepted)
+        refusedRecord = record;
+}
+
 void checkRefused(const QString& accelerator, int refuseAt) {
     const Expected expected = expectedFor(accelerator);
     const std::vector<Vel_Platform::INPUT> records = vel_fuzzBackend().records();
@@ -73,10 +81,15 @@ void checkRefused(const QString& accelerator, int refuseAt) {
             VEL_FUZZ_CHECK(records[i].ki.wVk != key);
         released.push_back(records[i].ki.wVk);
     }
-    Vel_FuzzKeyboardModel keyboard;
-    keyboard.playAll(records);
-    for (const unsigned short key : expected.modifiers)
-        VEL_FUZZ_CHECK(!keyboard.isDown(key));
+    // The modifiers go down first, in order: the i-th went out when it came before the refusal.
+    for (std::size_t i = 0; i < expected.modifiers.size() && i < before; ++i) {
+        VEL_FUZZ_CHECK(isKey(records[i], expected.modifiers[i], false));
+        // Unless the refused record was this very release.
+        bool up = isKey(refusedRecord, expected.modifiers[i], true);
+        for (const unsigned short key : released)
+            up = up || key == expected.modifiers[i];
+        VEL_FUZZ_CHECK(up);
+    }
 }
 
 } // namespace
@@ -97,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                         static_cast<int>(size - 1));
     vel_fuzzReset();
     vel_fuzzBackend().refuseRecord(refuseAt);
+    refusedRecord = Vel_Platform::INPUT{};
+    vel_fuzzBackend().setObserver(noteRefused);
     const bool result = Vel_Toolkit::keyAccel(accelerator);
     const int offered = vel_fuzzBackend().offeredCount();
     if (refuseAt == 0 || refuseAt > offered) {

@@ -90,11 +90,6 @@ bool Vel_FuzzKeyboardModel::playAll(const std::vector<Vel_Platform::INPUT>& reco
     return true;
 }
 
-bool Vel_FuzzKeyboardModel::isDown(unsigned short key) const {
-    const auto entry = down_.find(key);
-    return entry != down_.end() && entry->second != 0;
-}
-
 bool Vel_FuzzKeyboardModel::allUp() const {
     for (const auto& entry : down_) {
         if (entry.second != 0)

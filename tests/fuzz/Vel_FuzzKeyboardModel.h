@@ -20,8 +20,6 @@ public:
     const QString& text() const { return text_; }
     // True when no key and no Unicode character is down and Caps Lock is off.
     bool allUp() const;
-    // True when the virtual key `key` is down.
-    bool isDown(unsigned short key) const;
     bool capsLockOn() const { return capsLock_; }
 
 private:
