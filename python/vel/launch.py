@@ -112,7 +112,7 @@ def _xauth_add(path, display, cookie):
                           f"{done.stderr.decode('utf-8', 'replace').strip()}")
 
 
-def _start_xvfb(folder, timeout):
+def _start_xvfb(folder, timeout, screen=_SCREEN):
     """A private Xvfb that takes only clients with its fresh cookie: (process, ":N", the
     clients' cookie file). `folder` must be the caller's own 0700 folder."""
     cookie = secrets.token_hex(_COOKIE_BYTES)
@@ -126,7 +126,7 @@ def _start_xvfb(folder, timeout):
         # -noreset: without it the server resets when its last client leaves.
         process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-auth", server_auth, "-noreset",
-             "-nolisten", "tcp", "-screen", "0", _SCREEN],
+             "-nolisten", "tcp", "-screen", "0", screen],
             pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT,
             stdin=subprocess.DEVNULL)
     except OSError as error:
