@@ -34,11 +34,11 @@ namespace Detail {
 
 // Internal to the menu functions; exported so that tests can drive them on their own.
 
-// Presses and releases Escape kEscapesPerPass times (each settles), yields and processes events,
-// and repeats while a popup is still active, at most kClosingPasses passes (Vel_Menus.cpp). Then,
-// while a menu bar holds the keyboard focus (the keyboard navigation that Escape out of a
-// top-level menu leaves behind), one more Escape, a yield and a round of events, at most
-// kMenuBarEscapePasses passes.
+// While a popup is active, presses and releases Escape once (it settles) and looks again, at most
+// kClosingEscapes times (Vel_Menus.cpp). Then, while a menu bar holds the keyboard focus (the
+// keyboard navigation that Escape out of a top-level menu leaves behind), one more Escape, a
+// yield and a round of events, at most kMenuBarEscapePasses passes. With nothing open it sends
+// nothing.
 VEL_EXPORT void closePopups();
 
 // The items of a menu path, split on "." keeping empty parts; none for an empty path.
