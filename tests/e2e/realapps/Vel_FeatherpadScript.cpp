@@ -171,7 +171,12 @@ TEST_F(Editor, TheAboutDialogIsClosedWithItsButtonWhileHiddenNamesakesExist) {
     }
     ASSERT_NE(about, nullptr);
     const QPointer<QDialog> shown = about;
-    EXPECT_TRUE(Vel_Toolkit::mouseLeftClick("AboutDialog.'Close'")) << reason();
+    // Just shown, the dialog may not yet be where Qt will place it: the press check then refuses
+    // and sends nothing (on a loaded machine "at (x, y) is QWidget tab"), so the click is tried
+    // again until it is taken, bounded.
+    EXPECT_TRUE(Vel_Toolkit::waitFor(
+        [] { return Vel_Toolkit::mouseLeftClick("AboutDialog.'Close'"); }, kWaitMs))
+        << reason();
     EXPECT_TRUE(Vel_Toolkit::waitFor([&] { return !shown || !shown->isVisible(); }, kWaitMs));
     for (const auto& namesake : namesakes)
         EXPECT_FALSE(namesake->isVisible());
