@@ -23,6 +23,7 @@
 #include "Vel_TreeOperations.h"
 #include "Vel_Waits.h"
 #include "Vel_WidgetAddressing.h"
+#include "Vel_WidgetCount.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -203,6 +204,18 @@ bool waitForWidgetCancellable(const QString& name, int timeoutMs) {
 bool waitForWidgetGoneCancellable(const QString& name, int timeoutMs) {
     return waitInPieces("waitForWidgetGone", name, timeoutMs, [&](int piece) {
         return pieceOf(Vel_Toolkit::waitForWidgetGone(name, piece));
+    });
+}
+
+bool waitForWidgetCountCancellable(const QString& name, int count, int timeoutMs) {
+    return waitInPieces("waitForWidgetCount", name, timeoutMs, [&](int piece) {
+        const bool done = Vel_Toolkit::waitForWidgetCount(name, count, piece);
+        if (done)
+            return Piece::Done;
+        // A count out of range or no name fails at once, whatever the bound.
+        return count < 0 || count > Vel_Toolkit::kMaxCountedTargets || name.isEmpty()
+                   ? Piece::Failed
+                   : Piece::TimedOut;
     });
 }
 
@@ -481,6 +494,15 @@ Vel_AutomationMethods makeStandard() {
     m.add("waitForWidgetGone", &waitForWidgetGoneCancellable,
           {"name", {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
           "True as soon as no visible widget has that name.");
+    m.add("widgetCount", &Vel_Toolkit::widgetCount, {"name"},
+          "How many visible targets `name` has: a last node that is a selector without [n] "
+          "counts each of [0], [1], ...; any other name 1 or 0 (at most 1000).",
+          Failure::Never);
+    m.add("waitForWidgetCount", &waitForWidgetCountCancellable,
+          {"name",
+           "count",
+           {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
+          "True as soon as widgetCount(name) equals `count`.");
     m.add("waitForActionable", &waitForActionable,
           {"name", {"timeout_ms", kDefaultActionWaitMs, kMaxWaitMs}},
           "True as soon as `name` has a visible, enabled target that nothing covers: what an "

@@ -107,7 +107,9 @@ install(FILES ${CMAKE_BINARY_DIR}/${VEL_PACKAGE_NAME}Config.cmake
   ${CMAKE_BINARY_DIR}/${VEL_PACKAGE_NAME}ConfigVersion.cmake DESTINATION ${VEL_PACKAGE_DIR})
 
 # The Python client and its pytest plugin, beside the libraries: PYTHONPATH=<prefix>/lib/python,
-# or `pip install --no-build-isolation <prefix>/lib/python` into a virtual environment.
+# or `pip install <prefix>/lib/python` into a virtual environment (its own backend, no index).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/python/vel DESTINATION ${CMAKE_INSTALL_LIBDIR}/python
   PATTERN __pycache__ EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/python/pyproject.toml DESTINATION ${CMAKE_INSTALL_LIBDIR}/python)
+install(FILES ${CMAKE_SOURCE_DIR}/python/_build/vel_backend.py
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/python/_build)

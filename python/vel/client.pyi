@@ -190,8 +190,12 @@ class Client:
         """True as soon as the text form of the widget's property (a list of texts as its lines) matches the regular expression `pattern` (searched anywhere)."""
     def waitForWidget(self, name: str, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """True as soon as `name` finds a visible widget (or menu item, tree expander)."""
+    def waitForWidgetCount(self, name: str, count: int, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
+        """True as soon as widgetCount(name) equals `count`."""
     def waitForWidgetGone(self, name: str, timeout_ms: int = 10000, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """True as soon as no visible widget has that name."""
+    def widgetCount(self, name: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> int:
+        """How many visible targets `name` has: a last node that is a selector without [n] counts each of [0], [1], ...; any other name 1 or 0 (at most 1000)."""
     def widgetProperty(self, name: str, property: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Any:
         """A Qt property of the widget `name`, as JSON; null when there is no such widget or property."""
     def widgetTree(self, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> List[Any]:

@@ -40,13 +40,14 @@ class Expectation:
     def _bound(self, timeout):
         return int(self.timeout if timeout is None else timeout)
 
-    def _wait(self, expectation, timeout, method, *params):
+    def _wait(self, expectation, timeout, method, *params, last_seen=None):
         bound = self._bound(timeout)
         if self.app.call(method, self.name, *params, bound, strict=False,
                          timeout=self.app.call_bound(bound)) is True:
             return self
         reason = self.app.last_reason
-        raise ExpectationFailed(self.name, expectation, bound, self._last_seen(params), reason)
+        last = last_seen() if last_seen else self._last_seen(params)
+        raise ExpectationFailed(self.name, expectation, bound, last, reason)
 
     def _last_seen(self, params):
         widget = self.app.call("fullyResolveNameToWidget", self.name, strict=False)
@@ -82,6 +83,13 @@ class Expectation:
                               _qt_pattern(value))
         return self._wait(expectation, timeout, "waitForProperty", prop, value)
 
+    def to_have_count(self, count, timeout=None):
+        """The name has `count` visible targets: a last node that is a selector without [n]
+        (`"Dialog.QCheckBox{checked=true}"`) counts each widget it matches; any other name
+        has 1 or 0."""
+        return self._wait(f"to_have_count({count!r})", timeout, "waitForWidgetCount",
+                          int(count), last_seen=lambda: "count = %s" % self.app.call(
+                              "widgetCount", self.name, strict=False))
 
     def to_match_screenshot(self, path, max_diff_pixels=0, threshold=None, mask=(), **options):
         """The grab of the widget (or window) matches the approved PNG at `path` (relative:

@@ -57,6 +57,28 @@ def test_visible_fails_on_a_missing_widget_naming_it(vel):
     assert 'node "Missing" matched nothing' in str(caught.value)
 
 
+def test_a_count_counts_what_a_selector_matches_and_waits_for_it(vel):
+    buttons = "MainWindow.Form.QPushButton{enabled=true}"
+    assert vel.widgetCount(buttons) == 4
+    for name, count in [(buttons + "[1]", 1), ("MainWindow.NameEdit", 1),
+                        ("MainWindow.Missing", 0), ("QLabel{text~='frame range'}", 0)]:
+        vel.expect(name).to_have_count(count, timeout=0)
+    # A window that comes later: the count waits for it, and for it to go.
+    later = "QDialog{windowTitle='Opened later'}"
+    vel.expect(later).to_have_count(0, timeout=0)
+    vel.mouseLeftClick("MainWindow.LaterButton")
+    vel.expect(later).to_have_count(1)
+    vel.mouseLeftClick("LaterDialog.CloseButton")
+    vel.expect(later).to_have_count(0)
+    with pytest.raises(vel_module.ExpectationFailed) as caught:
+        vel.expect(buttons, timeout=100).to_have_count(3)
+    assert ("to_have_count(3) did not hold within 100 ms: last seen count = 4; "
+            'waitForWidgetCount("%s"): 4 targets after 100 ms, not 3' % buttons
+            in str(caught.value)), str(caught.value)
+    with pytest.raises(vel_module.ActionFailed, match="outside 0..1000"):
+        vel.waitForWidgetCount(buttons, 1001, 0)
+
+
 def test_a_timed_out_call_is_cancelled_and_the_next_runs_at_once(vel):
     started = time.monotonic()
     with pytest.raises(vel_module.CallTimeout):

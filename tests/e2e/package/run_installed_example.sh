@@ -29,6 +29,7 @@ fi
 libdir=$(dirname "$(find "$scratch/prefix" -name "libVelToolkit$qt_suffix.so*" -print -quit)")
 test -f "$libdir/libVelAutomation$qt_suffix.so"
 test -f "$libdir/python/pyproject.toml"
+test -f "$libdir/python/_build/vel_backend.py"
 PYTHONPATH="$libdir/python" /usr/bin/python3 -c \
   'import vel, vel.pytest_plugin; assert vel.Client.mouseLeftClick.__doc__'
 # Every installed header compiles on its own from the package: it includes only what is
