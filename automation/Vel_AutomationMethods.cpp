@@ -500,7 +500,7 @@ Vel_AutomationMethods makeStandard() {
           Failure::Never);
     m.add("waitForWidgetCount", &waitForWidgetCountCancellable,
           {"name",
-           "count",
+           P::bounded("count", Vel_Toolkit::kMaxCountedTargets),
            {"timeout_ms", Vel_Toolkit::kDefaultWaitTimeoutMs, kMaxWaitMs}},
           "True as soon as widgetCount(name) equals `count`.");
     m.add("waitForActionable", &waitForActionable,

@@ -38,7 +38,8 @@ constexpr int kWorkerLookMs = 1000;
 struct DragEnds {
     QPointer<QWidget> source;
     QPointer<QWidget> destination;
-    bool dropChecked; // false where no destination was named
+    bool dropChecked;                                       // false where no destination was named
+    const Vel_Toolkit::Detail::ItemOnGuiThread* sourceItem; // the item pressed on, or null
 };
 
 Vel_MouseDevice& device() {
@@ -54,7 +55,7 @@ bool mayPress(const DragEnds* ends, const QPoint& from) {
     if (!ends)
         return true;
     QString whyNot;
-    if (Vel_Toolkit::Detail::pressReachesTarget(ends->source, from, &whyNot))
+    if (Vel_Toolkit::Detail::pressReachesTarget(ends->source, from, &whyNot, 0, ends->sourceItem))
         return true;
     return Vel_Toolkit::Detail::fail("dragAndDrop", QStringLiteral("no press: ") + whyNot);
 }
@@ -168,7 +169,8 @@ void dragAndDrop(const QString& name, const QString& destinationName, const QPoi
                  bool smoothly) {
     if (handedToWorker([=] { dragAndDrop(name, destinationName, offset, smoothly); }))
         return;
-    const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr);
+    Detail::ItemOnGuiThread sourceItem;
+    const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr, &sourceItem);
     const QString sourceMiss = Detail::failureDetail();
     const Rox_PointOfInterest destination = Detail::findOnGuiThread(destinationName, nullptr);
     if (!source.getWidget() || !destination.getWidget()) {
@@ -179,7 +181,7 @@ void dragAndDrop(const QString& name, const QString& destinationName, const QPoi
                          : QStringLiteral("the source: ") + sourceMiss);
         return;
     }
-    const DragEnds ends{source.getWidget(), destination.getWidget(), true};
+    const DragEnds ends{source.getWidget(), destination.getWidget(), true, sourceItem.itemOrNull()};
     drag(source.getScreenCoordinates(), destination.getScreenCoordinates() + offset, smoothly,
          &ends);
 }
@@ -187,13 +189,14 @@ void dragAndDrop(const QString& name, const QString& destinationName, const QPoi
 void dragAndDrop(const QString& name, const QPoint& offset, bool smoothly) {
     if (handedToWorker([=] { dragAndDrop(name, offset, smoothly); }))
         return;
-    const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr);
+    Detail::ItemOnGuiThread sourceItem;
+    const Rox_PointOfInterest source = Detail::findOnGuiThread(name, nullptr, &sourceItem);
     if (!source.getWidget()) {
         Detail::failBecauseOfLast("dragAndDrop", name, QStringLiteral("the source was not found"));
         return;
     }
     const QPoint start = source.getScreenCoordinates();
-    const DragEnds ends{source.getWidget(), nullptr, false};
+    const DragEnds ends{source.getWidget(), nullptr, false, sourceItem.itemOrNull()};
     drag(start, start + offset, smoothly, &ends);
 }
 

@@ -207,15 +207,34 @@ bool runOnGuiThread(const std::function<void()>& work, int boundMs) {
 }
 
 Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start) {
+    return findOnGuiThread(name, start, nullptr);
+}
+
+Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start, ItemOnGuiThread* named) {
     Rox_PointOfInterest found;
     QString whyNot;
     // The reason is the caller's, not that of whatever task the GUI thread is running.
-    runOnGuiThread([&] { found = findPointerTarget(name, start, &whyNot); });
+    runOnGuiThread([&] {
+        found = findPointerTargetAndItem(name, start, &whyNot, named ? &named->item : nullptr);
+        if (named && named->item.valid())
+            named->text = Rox_ItemNodes::itemText(named->item);
+    });
     if (found.getWidget())
         clearFailureReason();
     else
         fail("find", name, whyNot);
     return found;
+}
+
+ItemOnGuiThread::~ItemOnGuiThread() {
+    if (item.kind != Rox_ItemNodes::Kind::None && !isGuiThread())
+        runOnGuiThread([this] { item = Rox_ItemNodes::Item(); });
+}
+
+const ItemOnGuiThread* ItemOnGuiThread::itemOrNull() const {
+    return item.kind == Rox_ItemNodes::Kind::None || item.kind == Rox_ItemNodes::Kind::ComboEntry
+               ? nullptr
+               : this;
 }
 
 QPoint cursorPositionOnGuiThread() {

@@ -24,6 +24,8 @@
 
 namespace {
 
+using Vel_Toolkit::Detail::ItemOnGuiThread;
+
 using Vel_Platform::NativeWindow;
 
 // How long a press waits for the application to handle the pointer's arrival at its point.
@@ -193,8 +195,34 @@ QWidget* widgetOfWindowAt(QWidget* window, const QPoint& point) {
     return child ? child : window;
 }
 
+// The item a press at `point` lands on is `item`; `whyNot` says what is there otherwise.
+bool pressLandsOnItem(const ItemOnGuiThread& named, const QPoint& point, QString* whyNot) {
+    const Rox_ItemNodes::Item& item = named.item;
+    const QString& text = named.text;
+    if (!item.valid()) {
+        if (whyNot)
+            *whyNot = QStringLiteral("the item ") + Vel_Toolkit::Detail::quoted(text) +
+                      QStringLiteral(" went away as the pointer arrived");
+        return false;
+    }
+    const Rox_ItemNodes::Item at = Rox_ItemNodes::itemAt(item.holder, point);
+    if (Rox_ItemNodes::isPressOn(item, at))
+        return true;
+    if (whyNot)
+        *whyNot = QStringLiteral("at ") + pointText(point) + QStringLiteral(" is ") +
+                  (at.valid() ? QStringLiteral("the item ") +
+                                    Vel_Toolkit::Detail::quoted(Rox_ItemNodes::itemText(at))
+                              : QStringLiteral("no item")) +
+                  QStringLiteral(" of ") + Vel_Toolkit::Detail::describeObject(item.holder) +
+                  QStringLiteral(", not the item ") + Vel_Toolkit::Detail::quoted(text);
+    return false;
+}
+
 bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint64 buttonEvents,
-                QString* whyNot) {
+                const ItemOnGuiThread* item, QString* whyNot) {
+    // The text is taken before the pointer's arrival is handled: the item may go with it.
+    if (item && item->item.holder != target)
+        item = nullptr; // an item is checked only on the widget that holds it
     const QPointer<QWidget> guarded(target);
     auto fail = [whyNot](const QString& reason) {
         if (whyNot)
@@ -233,16 +261,16 @@ bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint
         return fail(QStringLiteral("at ") + pointText(point) + QStringLiteral(" is ") +
                     Vel_Toolkit::Detail::describeObject(under) + QStringLiteral(", not ") +
                     Vel_Toolkit::Detail::describeObject(guarded));
-    return true;
+    return !item || pressLandsOnItem(*item, point, whyNot);
 }
 
 bool checkOnGuiThread(QWidget* target, const QPoint& point, bool waitForArrival,
-                      quint64 buttonEvents, QString* whyNot) {
+                      quint64 buttonEvents, const ItemOnGuiThread* item, QString* whyNot) {
     bool reaches = false;
     QString reason;
     const QPointer<QWidget> guarded(target);
     Vel_Toolkit::Detail::runOnGuiThread(
-        [&] { reaches = checkPress(guarded, point, waitForArrival, buttonEvents, &reason); });
+        [&] { reaches = checkPress(guarded, point, waitForArrival, buttonEvents, item, &reason); });
     if (!reaches && whyNot)
         *whyNot = reason.isEmpty() ? QStringLiteral("the check could not run") : reason;
     return reaches;
@@ -254,12 +282,12 @@ namespace Vel_Toolkit {
 namespace Detail {
 
 bool pressReachesTarget(QWidget* target, const QPoint& point, QString* whyNot,
-                        quint64 buttonEventsHandled) {
-    return checkOnGuiThread(target, point, true, buttonEventsHandled, whyNot);
+                        quint64 buttonEventsHandled, const ItemOnGuiThread* item) {
+    return checkOnGuiThread(target, point, true, buttonEventsHandled, item, whyNot);
 }
 
 bool dropReachesTarget(QWidget* target, const QPoint& point, QString* whyNot) {
-    return checkOnGuiThread(target, point, false, 0, whyNot);
+    return checkOnGuiThread(target, point, false, 0, nullptr, whyNot);
 }
 
 quint64 buttonEventsHandled() {

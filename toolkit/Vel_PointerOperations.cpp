@@ -24,6 +24,8 @@
 
 namespace {
 
+using Vel_Toolkit::Detail::ItemOnGuiThread;
+
 // Yields after each step of the slow walk to a target (slowdown option on).
 constexpr int kSlowWalkStepYields = 2000;
 // At most this many yields for the cursor to arrive: on a point of interest, on a screen point.
@@ -40,6 +42,18 @@ Vel_MouseDevice& device() {
 // the GUI thread only.
 Rox_PointOfInterest findByName(const QString& name) {
     return Vel_Toolkit::Detail::findOnGuiThread(name, nullptr);
+}
+
+// A target by name: its point of interest, and the item when the name names one, which the
+// press check holds the press to.
+struct Aim {
+    Rox_PointOfInterest poi;
+    Vel_Toolkit::Detail::ItemOnGuiThread named;
+    const ItemOnGuiThread* itemOrNull() const { return named.itemOrNull(); }
+};
+
+void aimAt(const QString& name, Aim& aim) {
+    aim.poi = Vel_Toolkit::Detail::findOnGuiThread(name, nullptr, &aim.named);
 }
 
 // With the slowdown option on, the pointer first walks to the target in small, paced steps.
@@ -129,25 +143,26 @@ bool clickButton(bool ok, const QPoint& at, Vel_MouseDevice::MouseButton button,
 // Right before a press on a target: will it land there? If not, nothing is pressed and the
 // reason names what is there instead. `buttonEvents`: what the application must have handled
 // first (the clicks of the operation before this press).
-bool pressWillReach(const char* operation, const Rox_PointOfInterest& poi,
-                    quint64 buttonEvents = 0) {
+bool pressWillReach(const char* operation, const Rox_PointOfInterest& poi, quint64 buttonEvents = 0,
+                    const ItemOnGuiThread* item = nullptr) {
     QString whyNot;
     if (Vel_Toolkit::Detail::pressReachesTarget(poi.getWidget(), poi.getScreenCoordinates(),
-                                                &whyNot, buttonEvents))
+                                                &whyNot, buttonEvents, item))
         return true;
     return Vel_Toolkit::Detail::fail(operation, QStringLiteral("no press: ") + whyNot);
 }
 
 // As clickButton, each press only once the check says it lands on the target.
 bool clickTarget(const char* operation, bool ok, const Rox_PointOfInterest& poi,
-                 Vel_MouseDevice::MouseButton button, int count) {
+                 Vel_MouseDevice::MouseButton button, int count,
+                 const ItemOnGuiThread* item = nullptr) {
     if (!ok || count <= 0)
         return ok;
     const quint64 before = Vel_Toolkit::Detail::buttonEventsHandled();
     for (int i = 0; i < count && ok; ++i) {
         const quint64 handled = before + 2 * static_cast<quint64>(i); // press and release each
         separateFromLastPress(poi.getScreenCoordinates(), button);
-        ok = pressWillReach(operation, poi, handled) && device().press(button) &&
+        ok = pressWillReach(operation, poi, handled, item) && device().press(button) &&
              device().release(button);
     }
     return ok;
@@ -223,17 +238,36 @@ bool mouseMove(const QString& name) {
                                 QStringLiteral("the move was refused"));
 }
 
-bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
+namespace {
+
+bool clickAt(const Rox_PointOfInterest& poi, const ItemOnGuiThread* item, MouseButton button,
+             short count) {
     bool result = false;
     const bool hadWidget = poi.getWidget() != nullptr;
     if (hadWidget)
-        result = clickTarget("mouseClick", mouseMove(poi), poi, button, count);
+        result = clickTarget("mouseClick", mouseMove(poi), poi, button, count, item);
     Detail::longSettle();
     // Asked before the click: the click may delete the widget, and that is no failure.
     if (!hadWidget)
         return failNoWidget("mouseClick");
     return Detail::reportResult(result, "mouseClick", poiName(poi),
                                 QStringLiteral("the click was refused"));
+}
+
+bool doubleClickAt(const Rox_PointOfInterest& poi, const ItemOnGuiThread* item,
+                   MouseButton button) {
+    if (!poi.getWidget())
+        return failNoWidget("mouseDoubleClick");
+    const bool result = clickTarget("mouseDoubleClick", mouseMove(poi), poi, button, 2, item);
+    Detail::longSettle();
+    return Detail::reportResult(result, "mouseDoubleClick", poiName(poi),
+                                QStringLiteral("the double-click was refused"));
+}
+
+} // namespace
+
+bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
+    return clickAt(poi, nullptr, button, count);
 }
 
 bool AMouseClick(QPoint point, MouseButton button, short count) {
@@ -245,7 +279,9 @@ bool AMouseClick(QPoint point, MouseButton button, short count) {
 }
 
 bool mouseClick(const QString& name, MouseButton button, short count) {
-    const Rox_PointOfInterest poi = findByName(name);
+    Aim aim;
+    aimAt(name, aim);
+    const Rox_PointOfInterest& poi = aim.poi;
     if (!poi.getWidget())
         return Detail::failBecauseOfLast("mouseClick", name, QStringLiteral("nothing was found"));
     // A combo box's entry: the box is clicked open, then the entry is clicked once in its popup.
@@ -268,25 +304,22 @@ bool mouseClick(const QString& name, MouseButton button, short count) {
         return Detail::reportResult(mouseClick(entry, button, 1), "mouseClick", name,
                                     QStringLiteral("the click was refused"));
     }
-    return Detail::reportResult(mouseClick(poi, button, count), "mouseClick", name,
+    return Detail::reportResult(clickAt(poi, aim.itemOrNull(), button, count), "mouseClick", name,
                                 QStringLiteral("the click was refused"));
 }
 
 bool mouseDoubleClick(Rox_PointOfInterest poi, MouseButton button) {
-    if (!poi.getWidget())
-        return failNoWidget("mouseDoubleClick");
-    const bool result = clickTarget("mouseDoubleClick", mouseMove(poi), poi, button, 2);
-    Detail::longSettle();
-    return Detail::reportResult(result, "mouseDoubleClick", poiName(poi),
-                                QStringLiteral("the double-click was refused"));
+    return doubleClickAt(poi, nullptr, button);
 }
 
 bool mouseDoubleClick(const QString& name, MouseButton button) {
-    const Rox_PointOfInterest poi = findByName(name);
-    if (!poi.getWidget())
+    Aim aim;
+    aimAt(name, aim);
+    if (!aim.poi.getWidget())
         return Detail::failBecauseOfLast("mouseDoubleClick", name,
                                          QStringLiteral("nothing was found"));
-    return Detail::reportResult(mouseDoubleClick(poi, button), "mouseDoubleClick", name,
+    return Detail::reportResult(doubleClickAt(aim.poi, aim.itemOrNull(), button),
+                                "mouseDoubleClick", name,
                                 QStringLiteral("the double-click was refused"));
 }
 

@@ -2,6 +2,7 @@
 // copies.
 #include "Vel_WidgetAddressing.h"
 #include "Vel_FailureReason.h"
+#include "Vel_GuiThread.h"
 #include "Vel_TargetReasons.h"
 
 #include "Rox_Application.h"
@@ -88,12 +89,18 @@ namespace Detail {
 namespace {
 
 Rox_PointOfInterest findTargetWith(const QString& name, QWidget* start, QString* whyNot,
-                                   const Rox_NameEngine::Settings& settings) {
+                                   const Rox_NameEngine::Settings& settings,
+                                   Rox_ItemNodes::Item* item = nullptr) {
     const Rox_NameEngine::ParsedName parsed = Rox_NameEngine::parse(name, true);
     const Rox_NameEngine::Result found = Rox_NameEngine::resolve(parsed, start, settings);
     QWidget* widget = found.found() ? found.widget : nullptr;
-    if (widget && widget->testAttribute(Qt::WA_WState_Visible))
+    if (item)
+        *item = Rox_ItemNodes::Item();
+    if (widget && widget->testAttribute(Qt::WA_WState_Visible)) {
+        if (item && found.kind == Rox_NameEngine::Result::Item)
+            *item = found.item;
         return Rox_PointOfInterest(widget, found.point);
+    }
     if (whyNot)
         *whyNot = describeUnusableTarget(name, parsed, found, start);
     return Rox_PointOfInterest();
@@ -107,6 +114,11 @@ Rox_PointOfInterest findTarget(const QString& name, QWidget* start, QString* why
 
 Rox_PointOfInterest findPointerTarget(const QString& name, QWidget* start, QString* whyNot) {
     return findTargetWith(name, start, whyNot, Rox_NameEngine::pointerSettings());
+}
+
+Rox_PointOfInterest findPointerTargetAndItem(const QString& name, QWidget* start, QString* whyNot,
+                                             Rox_ItemNodes::Item* item) {
+    return findTargetWith(name, start, whyNot, Rox_NameEngine::pointerSettings(), item);
 }
 
 } // namespace Detail

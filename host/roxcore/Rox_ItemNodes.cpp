@@ -573,6 +573,20 @@ Item itemAt(QWidget* holder, const QPoint& globalPoint) {
     return item;
 }
 
+bool isPressOn(const Item& item, const Item& at) {
+    if (!item.valid() || !at.valid() || item.holder != at.holder)
+        return false;
+    switch (item.kind) {
+    case Kind::Tab:
+        return at.kind == Kind::Tab && at.tab == item.tab;
+    case Kind::TreeItem:
+    case Kind::TableRow:
+        return at.index.row() == item.index.row() && at.index.parent() == item.index.parent();
+    default:
+        return at.index == item.index;
+    }
+}
+
 QStringList nodesOf(const Item& item, bool byPosition) {
     QStringList nodes;
     if (!item.valid())

@@ -95,6 +95,9 @@ ROXCORE_EXPORT QVector<QStringList> childTexts(QWidget* holder, const Item* pare
 // column there); an invalid item where there is none.
 ROXCORE_EXPORT Item itemAt(QWidget* holder, const QPoint& globalPoint);
 
+// Whether a press on `at` (as itemAt gives it) is a press on `item`: the same tab, list item or
+// cell; for a tree item or a table row, any column of its row.
+ROXCORE_EXPORT bool isPressOn(const Item& item, const Item& at);
 // The nodes that name `item` below its holder: each text as it is where it can be a node (a
 // text with a full stop by {text~='part'}), else its position; with `byPosition`, positions
 // only. The caller proves them by resolving the name back.

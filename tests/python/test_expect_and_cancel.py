@@ -75,7 +75,7 @@ def test_a_count_counts_what_a_selector_matches_and_waits_for_it(vel):
     assert ("to_have_count(3) did not hold within 100 ms: last seen count = 4; "
             'waitForWidgetCount("%s"): 4 targets after 100 ms, not 3' % buttons
             in str(caught.value)), str(caught.value)
-    with pytest.raises(vel_module.ActionFailed, match="outside 0..1000"):
+    with pytest.raises(vel_module.RpcError, match=r"parameter 2 \(count\).*1000"):
         vel.waitForWidgetCount(buttons, 1001, 0)
 
 

@@ -3,6 +3,7 @@
 
 #include "Vel_ToolkitExport.h"
 
+#include "Rox_ItemNodes.h"
 #include "Rox_PointOfInterest.h"
 
 #include <QPoint>
@@ -30,6 +31,26 @@ VEL_EXPORT bool runOnGuiThread(const std::function<void()>& work, int boundMs);
 // find() carried out on the GUI thread for an operation that points: an item is scrolled into
 // view first.
 VEL_EXPORT Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start);
+// An item kept by code that may run on a worker: its model index is let go on the GUI thread,
+// where the model keeps its persistent indexes.
+struct VEL_EXPORT ItemOnGuiThread {
+    Rox_ItemNodes::Item item;
+    QString text; // as it showed when it was found: a reason names it after it has gone
+    ItemOnGuiThread() = default;
+    ItemOnGuiThread(const ItemOnGuiThread&) = delete;
+    ItemOnGuiThread& operator=(const ItemOnGuiThread&) = delete;
+    ~ItemOnGuiThread();
+    // The item, or null when none was named (a combo box's entry counts as none: it is clicked
+    // in its popup, on a point of its own).
+    const ItemOnGuiThread* itemOrNull() const;
+};
+// findOnGuiThread, with the item in `named` when the name names one (its holder is the target's
+// widget); an invalid item otherwise.
+VEL_EXPORT Rox_PointOfInterest findOnGuiThread(const QString& name, QWidget* start,
+                                               ItemOnGuiThread* named);
+// findPointerTarget giving the item as above. GUI thread only.
+VEL_EXPORT Rox_PointOfInterest findPointerTargetAndItem(const QString& name, QWidget* start,
+                                                        QString* whyNot, Rox_ItemNodes::Item* item);
 
 // QCursor::pos() read on the GUI thread.
 VEL_EXPORT QPoint cursorPositionOnGuiThread();

@@ -6,6 +6,8 @@
 
 #include "Vel_ToolkitExport.h"
 
+#include "Vel_GuiThread.h"
+
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -21,10 +23,14 @@ namespace Detail {
 // is seen gone; and, for a press after others of the same operation, until it has handled
 // `buttonEventsHandled` button events in all (buttonEventsHandled() before the first press plus
 // those sent since), so that a target which goes away on the click before is seen gone too.
+// When `item` is given (a target named as an item of `target`), the item the press would land on
+// must be that item, still there: a row that moved as the pointer came (rows inserted above it,
+// the view scrolled) gives false rather than a press on its neighbour.
 // When false, `whyNot` (if given) says what is there instead. Any thread: the widgets are
 // looked at on the GUI thread.
 VEL_EXPORT bool pressReachesTarget(QWidget* target, const QPoint& point, QString* whyNot,
-                                   quint64 buttonEventsHandled = 0);
+                                   quint64 buttonEventsHandled = 0,
+                                   const ItemOnGuiThread* item = nullptr);
 
 // The number of button presses and releases the application's windows have handled so far.
 VEL_EXPORT quint64 buttonEventsHandled();

@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -207,6 +208,68 @@ TEST_F(Targeting, ATargetThatHidesAsThePointerArrivesGivesFalseAndTheWidgetUnder
     EXPECT_EQ(vanishingClicks, 0);
     vel_waitUntil([] { return false; }, kQuietMs);
     EXPECT_EQ(targetClicks, 0) << "the widget under it was clicked";
+}
+
+// A list that changes its rows once, as soon as the pointer enters it.
+class ShiftingList : public QListWidget {
+public:
+    enum Change { InsertAbove, RemoveTarget };
+    ShiftingList(Change change, QWidget* parent) : QListWidget(parent), change_(change) {
+        viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == viewport() && event->type() == QEvent::Enter && !changed_) {
+            changed_ = true;
+            if (change_ == InsertAbove)
+                insertItem(0, "Intruder");
+            else
+                delete takeItem(2);
+        }
+        return QListWidget::eventFilter(watched, event);
+    }
+
+private:
+    Change change_;
+    bool changed_ = false;
+};
+
+// A row named by its text that moves or goes as the pointer comes is not pressed: the press
+// would select its neighbour.
+TEST_F(Targeting, AnItemThatMovesOrGoesAsThePointerArrivesIsNotPressedNorIsItsNeighbour) {
+    const struct {
+        ShiftingList::Change change;
+        const char* reason;
+    } cases[] = {
+        {ShiftingList::InsertAbove, "is the item \"Clip B\" of "},
+        {ShiftingList::RemoveTarget, "the item \"Clip C\" went away as the pointer arrived"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.reason);
+        parkPointer(); // off the list before it shows: its change waits for the pointer
+        auto* list = new ShiftingList(each.change, window.get());
+        list->setObjectName("Clips");
+        list->addItems({"Clip A", "Clip B", "Clip C", "Clip D"});
+        list->setGeometry(200, 20, 180, 200);
+        list->show();
+        int pressed = 0;
+        QObject::connect(list, &QListWidget::itemPressed, [&] { ++pressed; });
+        QApplication::processEvents();
+        bool result = true;
+        QString reason;
+        inAutomationTask([&] {
+            result = Vel_Toolkit::mouseLeftClick("TargetWindow.Clips.Clip C");
+            reason = Vel_Toolkit::lastFailureReason();
+        });
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(reason.contains("no press: ")) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(each.reason)) << reason.toStdString();
+        vel_waitUntil([] { return false; }, kQuietMs);
+        EXPECT_EQ(pressed, 0);
+        EXPECT_EQ(list->currentRow(), -1);
+        delete list;
+    }
 }
 
 TEST_F(Targeting, KeysAreNotTypedWhileAnotherProcessHoldsTheFocusAndAreOnceItIsBack) {
