@@ -59,34 +59,18 @@ bool isOpenOrLeaf(const QTreeWidgetItem& item) {
     return expanded || item.childCount() == 0;
 }
 
-// The texts of a node path, "\." read as a dot inside a text.
-QStringList nodeTexts(const QStringList& pieces) {
-    return Rox_NameEngine::treePathTexts(pieces);
-}
-
-// Why no item is at the path: the first of its texts that no item below the one before has.
-// Read from the items' column 0 texts: the tree's own look-up is the host's, and asking it again
-// would show in what the host sees.
-QString describeMissingNode(const Rox_TreeWidget& tree, const QStringList& pieces) {
+// Why no host item is at the path: the level that matched nothing on the deepest way down, as
+// the tree path reader reads it, or that the item there is not a host item.
+QString describeMissingNode(Rox_TreeWidget& tree, const QStringList& pieces) {
     using Vel_Toolkit::Detail::quoted;
-    const QStringList texts = nodeTexts(pieces);
-    QTreeWidgetItem* parent = nullptr;
-    for (int level = 0; level < texts.size(); ++level) {
-        const int count = parent ? parent->childCount() : tree.topLevelItemCount();
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < count && !next; ++i) {
-            QTreeWidgetItem* child = parent ? parent->child(i) : tree.topLevelItem(i);
-            if (child->text(0) == texts.at(level))
-                next = child;
-        }
-        if (!next)
-            return QStringLiteral("no item ") + quoted(texts.at(level)) +
-                   (parent ? QStringLiteral(" below item ") + quoted(parent->text(0))
-                           : QStringLiteral(" at the top")) +
-                   QStringLiteral(" of ") + Vel_Toolkit::Detail::describeObject(&tree);
-        parent = next;
-    }
-    return QStringLiteral("the item at that path is not a host tree item");
+    const Rox_ItemNodes::TreePath path = Rox_ItemNodes::readTreePath(&tree, pieces);
+    if (path.item.valid())
+        return QStringLiteral("the item at that path is not a host tree item");
+    return QStringLiteral("no item ") + quoted(path.missing) +
+           (path.deepest.valid()
+                ? QStringLiteral(" below item ") + quoted(Rox_ItemNodes::itemText(path.deepest))
+                : QStringLiteral(" at the top")) +
+           QStringLiteral(" of ") + Vel_Toolkit::Detail::describeObject(&tree);
 }
 
 // Plain Qt trees (a QTreeWidget or a QTreeView over any model), beside the host's.
@@ -95,18 +79,15 @@ QString describeMissingNode(const Rox_TreeWidget& tree, const QStringList& piece
 // for models that fill themselves lazily.
 constexpr int kLazyChildrenWaitMs = 5000;
 
-// The index at the node path's texts, read level by level as the name engine reads item nodes
-// (so the path reaches what `tree.A.B` names); `whyNot` otherwise.
-QModelIndex indexByTexts(QTreeView& view, const QStringList& texts, QString* whyNot) {
+// The index at the node path, read by the name engine's tree path reader (so the path reaches
+// what `tree.A.B` names); `whyNot` otherwise.
+QModelIndex indexByPath(QTreeView& view, const QStringList& pieces, QString* whyNot) {
     using Vel_Toolkit::Detail::quoted;
-    int levels = 0;
-    const Rox_ItemNodes::Item item = Rox_ItemNodes::findTreePath(&view, texts, &levels);
-    if (item.valid())
-        return item.index;
-    const QString missing = texts.value(levels);
-    const Rox_ItemNodes::Item parent =
-        levels > 0 ? Rox_ItemNodes::findTreePath(&view, texts.mid(0, levels), nullptr)
-                   : Rox_ItemNodes::Item();
+    const Rox_ItemNodes::TreePath path = Rox_ItemNodes::readTreePath(&view, pieces);
+    if (path.item.valid())
+        return path.item.index;
+    const QString& missing = path.missing;
+    const Rox_ItemNodes::Item& parent = path.deepest;
     *whyNot =
         QStringLiteral("no item ") + quoted(missing) +
         (parent.valid() ? QStringLiteral(" below item ") + quoted(Rox_ItemNodes::itemText(parent))
@@ -149,7 +130,7 @@ bool openPlainTreeNode(QTreeView* found, const QString& treeName, const QString&
                                          Vel_Toolkit::Detail::describeObject(view) +
                                              QStringLiteral(" has no model"));
     QString whyNot;
-    const QModelIndex index = indexByTexts(*view, nodeTexts(splitNodePath(nodePath)), &whyNot);
+    const QModelIndex index = indexByPath(*view, splitNodePath(nodePath), &whyNot);
     if (!index.isValid())
         return Vel_Toolkit::Detail::fail("openTreeNode", name, whyNot);
     const QPersistentModelIndex node(index);

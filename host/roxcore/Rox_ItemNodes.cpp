@@ -68,16 +68,18 @@ void readPosition(const QString& node, NodeTest& test) {
 
 using Hidden = std::function<bool(int row)>;
 
-// The first row below `parent` whose text in `column` passes `test` and is not hidden, the
-// model fetching more as the search reaches its end; -1 when none.
-int findRowByText(QAbstractItemModel* model, const QModelIndex& parent, int column,
-                  const NodeTest& test, const Hidden& hidden, bool literal) {
+// Each row below `parent` whose text in `column` passes `test` and is not hidden, in order,
+// the model fetching more as the search reaches its end, until `take` takes one (its row) or
+// there are no more (-1).
+int eachRowByText(QAbstractItemModel* model, const QModelIndex& parent, int column,
+                  const NodeTest& test, const Hidden& hidden, bool literal,
+                  const std::function<bool(int row)>& take) {
     int row = 0;
     for (int rounds = 0;; ++rounds) {
         const int count = model->rowCount(parent);
         for (; row < count; ++row) {
             if (textMatches(test, model->index(row, column, parent).data().toString(), literal) &&
-                !(hidden && hidden(row)))
+                !(hidden && hidden(row)) && take(row))
                 return row;
         }
         if (rounds >= Rox_ItemNodes::kMaxFetchRounds || !model->canFetchMore(parent))
@@ -86,6 +88,12 @@ int findRowByText(QAbstractItemModel* model, const QModelIndex& parent, int colu
         if (model->rowCount(parent) == count)
             return -1; // a model that fetches later: a wait asks again
     }
+}
+
+// The first such row; -1 when none.
+int findRowByText(QAbstractItemModel* model, const QModelIndex& parent, int column,
+                  const NodeTest& test, const Hidden& hidden, bool literal) {
+    return eachRowByText(model, parent, column, test, hidden, literal, [](int) { return true; });
 }
 
 // Whether `row` exists below `parent`, fetching until it does or the model has no more.
@@ -350,6 +358,81 @@ QString nodeFor(const QString& text, int row, bool byPosition) {
     return node.isNull() ? positionNode(row) : node;
 }
 
+// A tree path, level by level, trying every item a level's node names before giving up on it.
+class TreePathReader {
+public:
+    TreePathReader(QTreeView* tree, const QStringList& pieces,
+                   const Rox_ItemNodes::TreePathAccept& accept)
+        : tree_(tree), model_(tree->model()), pieces_(pieces), accept_(accept) {}
+
+    Rox_ItemNodes::TreePath read() {
+        if (model_ && !pieces_.isEmpty())
+            below(tree_->rootIndex(), 0, 0, Item());
+        return path_;
+    }
+
+private:
+    // The level whose first piece is pieces_[first], below `parent` (column 0).
+    bool below(const QModelIndex& parent, int first, int level, const Item& parentItem) {
+        QString text = pieces_.at(first);
+        for (int next = first + 1;; ++next) {
+            const bool last = next == pieces_.size();
+            NodeTest test;
+            if (!Rox_ItemNodes::readNode(text, test)) {
+                test = NodeTest();
+                test.text = text; // an empty or quoted text is a text all the same
+            }
+            if (rows(parent, test, next, last, level))
+                return true;
+            if (last || !text.endsWith(QLatin1Char(Rox_NameEngine::kTreePathEscape)))
+                break;
+            text.chop(1);
+            text += QLatin1Char('.') + pieces_.at(next);
+        }
+        if (level >= path_.levels && !path_.item.valid()) {
+            path_.levels = level;
+            path_.deepest = parentItem;
+            path_.missing = Rox_NameEngine::treePathTexts(pieces_.mid(first)).value(0);
+        }
+        return false;
+    }
+
+    // The rows the node names, as findRow orders them (the literal text of tests first, then
+    // the tests, then the position), each tried with the rest of the path below it.
+    bool rows(const QModelIndex& parent, const NodeTest& test, int next, bool last, int level) {
+        const Hidden hidden = [this, &parent](int r) { return tree_->isRowHidden(r, parent); };
+        const auto take = [&](int row, bool byPosition) {
+            const int column = byPosition && test.column >= 0 && last ? test.column : 0;
+            const QModelIndex index = model_->index(row, column, parent);
+            if (!index.isValid())
+                return false;
+            const Item here = modelItem(Kind::TreeItem, tree_, index);
+            if (last) {
+                if (accept_ && !accept_(index))
+                    return false;
+                path_.item = here;
+                path_.levels = level + 1;
+                path_.deepest = Item();
+                path_.missing.clear();
+                return true;
+            }
+            return below(index.sibling(row, 0), next, level + 1, here);
+        };
+        const auto byText = [&](int row) { return take(row, false); };
+        if (test.byTests && eachRowByText(model_, parent, 0, test, hidden, true, byText) >= 0)
+            return true;
+        if (eachRowByText(model_, parent, 0, test, hidden, false, byText) >= 0)
+            return true;
+        return test.row >= 0 && rowExists(model_, parent, test.row) && take(test.row, true);
+    }
+
+    QTreeView* tree_;
+    QAbstractItemModel* model_;
+    const QStringList& pieces_;
+    const Rox_ItemNodes::TreePathAccept& accept_;
+    Rox_ItemNodes::TreePath path_;
+};
+
 } // namespace
 
 namespace Rox_ItemNodes {
@@ -417,26 +500,9 @@ Item findChild(const Item& parent, const NodeTest& test) {
     return Item();
 }
 
-Item findTreePath(QWidget* tree, const QStringList& texts, int* levels) {
-    Item item;
-    int matched = 0;
-    NodeTest test;
-    if (qobject_cast<QTreeView*>(tree)) {
-        for (const QString& text : texts) {
-            if (!readNode(text, test)) {
-                test = NodeTest();
-                test.text = text; // an empty or quoted text is a text all the same
-            }
-            const Item next = matched == 0 ? findItem(tree, test) : findChild(item, test);
-            if (!next.valid())
-                break;
-            item = next;
-            ++matched;
-        }
-    }
-    if (levels)
-        *levels = matched;
-    return matched == texts.size() && matched > 0 ? item : Item();
+TreePath readTreePath(QWidget* tree, const QStringList& pieces, const TreePathAccept& accept) {
+    auto* view = qobject_cast<QTreeView*>(tree);
+    return view ? TreePathReader(view, pieces, accept).read() : TreePath();
 }
 
 bool hasChildren(Kind kind) {

@@ -15,6 +15,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 namespace Rox_ItemNodes {
 
 // The most fetchMore calls one look-up makes on one parent: a lazy model that always has more
@@ -61,10 +63,23 @@ ROXCORE_EXPORT Item findItem(QWidget* holder, const NodeTest& test);
 // Below `parent`: a tree item's child, or a table row's cell by its column's header text.
 ROXCORE_EXPORT Item findChild(const Item& parent, const NodeTest& test);
 
-// The item of a tree view at a tree path's item texts (escapes already read), each level read
-// as an item node: the top-level item, then each child. `levels`, when given, counts the levels
-// that matched. The one path reader of the tree operations on plain Qt trees.
-ROXCORE_EXPORT Item findTreePath(QWidget* tree, const QStringList& texts, int* levels);
+// What a tree path reads to: the item (invalid when none), and for a miss how far it went.
+struct TreePath {
+    Item item;
+    int levels = 0;  // the most levels matched on any way down
+    Item deepest;    // the last item matched on that way (invalid when no level matched)
+    QString missing; // the text of the level that matched nothing there
+};
+using TreePathAccept = std::function<bool(const QModelIndex&)>;
+// The item of a tree view at a tree path's pieces (the path split on every ".", as
+// Rox_NameEngine::treePathPieces splits it and as a name's nodes are split). Each level is a
+// piece read as an item node (its text, {text~=part}, #row); a piece that ends in "\" is tried
+// as it is first, then joined to the next piece with a "." (the "\" dropped). Depth-first, so
+// where a text repeats the first complete match wins; `accept`, when given, must take the last
+// item. Lazy models fetch as for findItem. The one path reader of item names below a tree, the
+// tree operations and the host's trees.
+ROXCORE_EXPORT TreePath readTreePath(QWidget* tree, const QStringList& pieces,
+                                     const TreePathAccept& accept = TreePathAccept());
 
 // Whether findChild can find anything below an item of this kind.
 ROXCORE_EXPORT bool hasChildren(Kind kind);

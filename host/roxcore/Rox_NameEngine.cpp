@@ -581,19 +581,46 @@ struct Walk {
     int deepestNodes = 0;
 };
 
+// A tree's item matched node `first`: the rest of the name is a path below the tree, read by the
+// tree path reader, which tries each namesake of a level before it gives up. An invalid match
+// when it reaches nothing (or a node of the rest cannot be an item): the walk then goes on node
+// by node, for the deepest match of the miss.
+Match wholeTreePath(Context& context, const Match& top, const std::vector<WalkNode>& nodes,
+                    size_t first) {
+    QStringList pieces;
+    for (size_t i = first; i < nodes.size(); ++i) {
+        if (!nodes[i].readsItems)
+            return Match();
+        pieces.append(nodes[i].node->text);
+    }
+    return itemMatch(context, Rox_ItemNodes::readTreePath(top.item.holder, pieces).item);
+}
+
 Walk walkFrom(Context& context, QWidget* start, const std::vector<WalkNode>& nodes) {
     Walk walk;
     QWidget* from = start;
     const Match* item = nullptr; // the item matched before, when the next node is below it
     int matched = 0;
-    for (const WalkNode& node : nodes) {
+    for (size_t at = 0; at < nodes.size(); ++at) {
+        const WalkNode& node = nodes[at];
         context.node = &node;
         Match match;
         if (item) {
             if (node.readsItems)
                 match = itemMatch(context, Rox_ItemNodes::findChild(item->item, node.itemTest));
         } else if (from) {
-            match = searchNode(context, from, &node == &nodes.front());
+            match = searchNode(context, from, at == 0);
+            if (match.kind == Result::Item && match.item.kind == Rox_ItemNodes::Kind::TreeItem &&
+                at + 1 < nodes.size()) {
+                const Match whole = wholeTreePath(context, match, nodes, at);
+                if (whole.kind == Result::Item) {
+                    walk.last = whole;
+                    walk.deepest = whole;
+                    walk.deepestNodes = static_cast<int>(nodes.size());
+                    walk.complete = true;
+                    return walk;
+                }
+            }
         }
         if (match.kind == Result::None)
             return walk;

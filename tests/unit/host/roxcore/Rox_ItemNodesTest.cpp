@@ -301,36 +301,60 @@ TEST_F(ItemNodes, PointerSettingsRevealTheItemFirst) {
     EXPECT_EQ(inside.point, Rox_ItemNodes::globalRect(inside.item).center());
 }
 
+// QTreeWidget::itemFromIndex is protected in Qt 5.
+struct TreeItems : QTreeWidget {
+    static QTreeWidgetItem* at(QTreeWidget* tree, const QModelIndex& index) {
+        return (tree->*(&TreeItems::itemFromIndex))(index);
+    }
+};
+
 TEST_F(ItemNodes, TreePathsAreReadLevelByLevelAsItemNodes) {
     auto* literal = new QTreeWidgetItem(groups->topLevelItem(0), {"{text~=Ban}"});
+    // Namesakes: the path goes on below the next one when the first has no such child.
+    new QTreeWidgetItem(groups, {"Dup"});
+    auto* dupChild = new QTreeWidgetItem(new QTreeWidgetItem(groups, {"Dup"}), {"C"});
+    auto* dotted = new QTreeWidgetItem(groups, {"v1.2"});
+    auto* backslash = new QTreeWidgetItem(groups, {"v1\\"});
     const struct {
-        QStringList texts;
+        QStringList pieces;
         QTreeWidgetItem* expected;
         int levels;
+        const char* missing;
     } cases[] = {
-        {{"Root", "Mail"}, groups->topLevelItem(0)->child(1), 2},
-        {{"Root", "#0"}, groups->topLevelItem(0)->child(0), 2},
-        {{"Root", "{text~=Ban}"}, literal, 2}, // the text as written first
-        {{"Root", "{text~=ail}"}, groups->topLevelItem(0)->child(1), 2},
-        {{"Root", "Nope", "More"}, nullptr, 1},
-        {{"Mail"}, nullptr, 0},
-        {{}, nullptr, 0},
+        {{"Root", "Mail"}, groups->topLevelItem(0)->child(1), 2, ""},
+        {{"Root", "#0"}, groups->topLevelItem(0)->child(0), 2, ""},
+        {{"Root", "{text~=Ban}"}, literal, 2, ""}, // the text as written first
+        {{"Root", "{text~=ail}"}, groups->topLevelItem(0)->child(1), 2, ""},
+        {{"Dup", "C"}, dupChild, 2, ""},
+        {{"v1\\", "2"}, dotted, 1, ""}, // an escaped stop joins two pieces
+        {{"v1\\"}, backslash, 1, ""},   // the literal text is tried first
+        {{"Root", "Nope", "More"}, nullptr, 1, "Nope"},
+        {{"Dup", "Nope"}, nullptr, 1, "Nope"},
+        {{"Mail"}, nullptr, 0, "Mail"},
+        {{}, nullptr, 0, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.texts.join('/').toStdString());
-        int levels = -1;
-        const Rox_ItemNodes::Item item = Rox_ItemNodes::findTreePath(groups, c.texts, &levels);
-        EXPECT_EQ(levels, c.levels);
-        QTreeWidgetItem* found = nullptr;
-        if (item.valid()) {
-            // The tree widget's item at the index: the walk from its top-level item.
-            QTreeWidgetItem* parent = groups->topLevelItem(
-                item.index.parent().isValid() ? item.index.parent().row() : item.index.row());
-            found = item.index.parent().isValid() ? parent->child(item.index.row()) : parent;
+        SCOPED_TRACE(c.pieces.join('/').toStdString());
+        const Rox_ItemNodes::TreePath path = Rox_ItemNodes::readTreePath(groups, c.pieces);
+        EXPECT_EQ(path.levels, c.levels);
+        EXPECT_EQ(path.missing, QString(c.missing));
+        EXPECT_EQ(path.item.valid() ? TreeItems::at(groups, path.item.index) : nullptr, c.expected);
+        // A name reaches the same item through its nodes.
+        if (c.expected && !c.pieces.isEmpty()) {
+            const Result named =
+                find("groups." + c.pieces.join('.'), Rox_NameEngine::finderSettings());
+            ASSERT_EQ(named.kind, Result::Item);
+            EXPECT_EQ(TreeItems::at(groups, named.item.index), c.expected);
         }
-        EXPECT_EQ(found, c.expected);
     }
-    EXPECT_FALSE(Rox_ItemNodes::findTreePath(entries, {"MyBank"}, nullptr).valid());
+    // What the last item must be: the first complete match that is accepted.
+    QTreeWidgetItem* secondDup = dupChild->parent();
+    const Rox_ItemNodes::TreePath accepted =
+        Rox_ItemNodes::readTreePath(groups, {"Dup"}, [&](const QModelIndex& index) {
+            return TreeItems::at(groups, index) == secondDup;
+        });
+    EXPECT_EQ(TreeItems::at(groups, accepted.item.index), secondDup);
+    EXPECT_FALSE(Rox_ItemNodes::readTreePath(entries, {"MyBank"}).item.valid());
 }
 
 TEST_F(ItemNodes, ChildTextsAreBoundedWithTheRestCounted) {
