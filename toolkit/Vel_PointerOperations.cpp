@@ -18,7 +18,10 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegion>
 #include <QStyleHints>
+#include <QTabBar>
+#include <QToolButton>
 
 #include <cstdlib>
 
@@ -33,6 +36,8 @@ constexpr int kPointerWaitPasses = 10000;
 constexpr int kScreenPointWaitPasses = 2000;
 // How long a combo box's popup may take to open after its click.
 constexpr int kComboPopupWaitMs = 5000;
+// The most clicks on a tab bar's scroll button that bring one tab into view.
+constexpr int kMaxTabScrollClicks = 100;
 
 Vel_MouseDevice& device() {
     return Vel_MouseDevice::mouse();
@@ -168,6 +173,51 @@ bool clickTarget(const char* operation, bool ok, const Rox_PointOfInterest& poi,
     return ok;
 }
 
+bool verticalTabs(const QTabBar* bar) {
+    switch (bar->shape()) {
+    case QTabBar::RoundedWest:
+    case QTabBar::RoundedEast:
+    case QTabBar::TriangularWest:
+    case QTabBar::TriangularEast:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// For a tab that its bar has scrolled (partly) out of view, the bar's scroll button that brings
+// it in, as a person would click it; null for a tab in full view, or when the button that would
+// is not there or is disabled (the bar is at its end). GUI thread only.
+QToolButton* tabScrollButtonFor(const Rox_ItemNodes::Item& tab) {
+    auto* bar = qobject_cast<QTabBar*>(tab.holder);
+    if (!bar || tab.kind != Rox_ItemNodes::Kind::Tab || !tab.valid())
+        return nullptr;
+    QRegion shown(bar->rect());
+    QToolButton* back = nullptr;
+    QToolButton* forward = nullptr;
+    for (QToolButton* button :
+         bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!button->isVisible())
+            continue;
+        const Qt::ArrowType arrow = button->arrowType();
+        if (arrow == Qt::LeftArrow || arrow == Qt::UpArrow)
+            back = button;
+        else if (arrow == Qt::RightArrow || arrow == Qt::DownArrow)
+            forward = button;
+        else
+            continue;
+        shown -= button->geometry();
+    }
+    const QRect rect = bar->tabRect(tab.tab);
+    if ((!back && !forward) || rect.isEmpty() || (QRegion(rect) - shown).isEmpty())
+        return nullptr;
+    const QPoint middle = shown.boundingRect().center();
+    const bool before =
+        verticalTabs(bar) ? rect.center().y() < middle.y() : rect.center().x() < middle.x();
+    QToolButton* button = before ? back : forward;
+    return button && button->isEnabled() ? button : nullptr;
+}
+
 // A name of a combo box's entry: the box and the entry; no box for any other name.
 struct ComboChoice {
     QPointer<QComboBox> combo;
@@ -264,6 +314,23 @@ bool doubleClickAt(const Rox_PointOfInterest& poi, const ItemOnGuiThread* item,
                                 QStringLiteral("the double-click was refused"));
 }
 
+// A tab scrolled out of its bar's view is brought in with the bar's scroll button, one click at
+// a time, and looked up again after each: the aim is then at the tab as shown.
+void revealTab(const QString& name, Aim& aim) {
+    for (int clicks = 0;
+         clicks < kMaxTabScrollClicks && aim.named.item.kind == Rox_ItemNodes::Kind::Tab;
+         ++clicks) {
+        Rox_PointOfInterest scroll;
+        Detail::runOnGuiThread([&] {
+            if (QToolButton* button = tabScrollButtonFor(aim.named.item))
+                scroll = Rox_PointOfInterest(button, Rox_NameEngine::widgetPointOfInterest(button));
+        });
+        if (!scroll.getWidget() || !clickAt(scroll, nullptr, Vel_MouseDevice::LeftButton, 1))
+            return;
+        aimAt(name, aim);
+    }
+}
+
 } // namespace
 
 bool mouseClick(Rox_PointOfInterest poi, MouseButton button, short count) {
@@ -281,6 +348,7 @@ bool AMouseClick(QPoint point, MouseButton button, short count) {
 bool mouseClick(const QString& name, MouseButton button, short count) {
     Aim aim;
     aimAt(name, aim);
+    revealTab(name, aim);
     const Rox_PointOfInterest& poi = aim.poi;
     if (!poi.getWidget())
         return Detail::failBecauseOfLast("mouseClick", name, QStringLiteral("nothing was found"));
@@ -315,6 +383,7 @@ bool mouseDoubleClick(Rox_PointOfInterest poi, MouseButton button) {
 bool mouseDoubleClick(const QString& name, MouseButton button) {
     Aim aim;
     aimAt(name, aim);
+    revealTab(name, aim);
     if (!aim.poi.getWidget())
         return Detail::failBecauseOfLast("mouseDoubleClick", name,
                                          QStringLiteral("nothing was found"));

@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -69,6 +71,36 @@ TEST_F(ItemNamesE2e, ATabIsChosenByItsTextAndWaitedFor) {
     });
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_EQ(eventsOnceThey({"tab:Advanced"}), QStringList{"tab:Advanced"});
+}
+
+// More tabs than the bar shows: the bar's own scroll buttons bring the named tab into view, as a
+// person would scroll to it, and the tab is then clicked where it shows.
+TEST_F(ItemNamesE2e, ATabScrolledOutOfItsBarIsScrolledInByTheBarsButtons) {
+    QTabWidget tabs;
+    tabs.setObjectName("ManyTabs");
+    tabs.setUsesScrollButtons(true);
+    tabs.setElideMode(Qt::ElideNone);
+    for (int i = 0; i < 15; ++i)
+        tabs.addTab(new QWidget, QString("Tab %1").arg(i));
+    tabs.setGeometry(900, 100, 260, 160);
+    ASSERT_TRUE(vel_showAndActivate(&tabs));
+    QTabBar* bar = tabs.tabBar();
+    int scrollClicks = 0;
+    for (QToolButton* button : bar->findChildren<QToolButton*>())
+        QObject::connect(button, &QToolButton::clicked, [&] { ++scrollClicks; });
+    ASSERT_FALSE(bar->rect().contains(bar->tabRect(14))) << "the last tab starts out of view";
+    for (const int tab : {14, 0, 9}) {
+        SCOPED_TRACE(tab);
+        const int before = scrollClicks;
+        inAutomationTask([&] {
+            EXPECT_TRUE(Vel_Toolkit::mouseLeftClick(QString("ManyTabs.Tab %1").arg(tab)))
+                << Vel_Toolkit::lastFailureReason().toStdString();
+        });
+        EXPECT_TRUE(vel_waitUntil([&] { return tabs.currentIndex() == tab; }));
+        if (tab == 14) {
+            EXPECT_GT(scrollClicks, before);
+        }
+    }
 }
 
 TEST_F(ItemNamesE2e, AComboEntryIsChosenInItsPopup) {
