@@ -42,12 +42,14 @@ Count countTargets(const QString& name) {
     }
     QSet<QWidget*> seen;
     for (int index = 0; index < Vel_Toolkit::kMaxCountedTargets; ++index) {
-        QString whyNot;
         const Rox_PointOfInterest poi = Vel_Toolkit::Detail::findTarget(
-            name + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'), nullptr,
-            index == 0 ? &count.whyNot : nullptr);
-        if (!poi.getWidget())
+            name + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'), nullptr, nullptr);
+        if (!poi.getWidget()) {
+            // The miss is said of the name as it was written, not of the index added to it.
+            if (index == 0)
+                Vel_Toolkit::Detail::findTarget(name, nullptr, &count.whyNot);
             break;
+        }
         if (seen.contains(poi.getWidget()))
             break;
         seen.insert(poi.getWidget());
