@@ -356,8 +356,12 @@ bool contextMenuSelect(const QString& target, const QString& item) {
     const Rox_PointOfInterest inOpened = itemOfOpenedMenu(opened, item);
     const bool clicked = inOpened.getWidget() ? mouseClick(inOpened, Vel_MouseDevice::LeftButton, 1)
                                               : mouseLeftClick(item);
-    return Detail::reportResult(clicked, "contextMenuSelect", item,
-                                QStringLiteral("the click failed"));
+    const bool result = Detail::reportResult(clicked, "contextMenuSelect", item,
+                                             QStringLiteral("the click failed"));
+    // A menu it opened and chose nothing in is not left open over the application.
+    if (!result && opened && opened->isVisible())
+        closePopupsOpenedSince(popupBefore);
+    return result;
 }
 
 } // namespace Vel_Toolkit

@@ -275,6 +275,21 @@ TEST_F(MenusE2e, ContextMenuSelectTriggersTheContextAction) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+TEST_F(MenusE2e, AContextMenuItemThatIsNotThereLeavesNoMenuOpen) {
+    bool chosen = true;
+    QString reason;
+    inAutomationTask([&] {
+        chosen = Vel_Toolkit::contextMenuSelect("MainWindow.ContextArea", "ContextMenu.Nope");
+        reason = Vel_Toolkit::lastFailureReason();
+    });
+    EXPECT_FALSE(chosen);
+    EXPECT_TRUE(reason.startsWith("contextMenuSelect(\"ContextMenu.Nope\")"))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.contains("Nope")) << reason.toStdString();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(window->events(), QStringList{"contextMenu:ContextArea"});
+}
+
 TEST_F(MenusE2e, ClosingPopupsClosesThreeLevelsInOnePassAndGivesTheFocusBack) {
     window->nameEdit()->setFocus();
     ASSERT_TRUE(vel_waitUntil([this] { return window->nameEdit()->hasFocus(); }));
