@@ -103,9 +103,9 @@ constexpr Vel_AfterRefusal kClosesPopups = Vel_AfterRefusal::StopsThenClosesPopu
 
 // The walks click each item and wait (bounded) for the popup named after it: after a refused
 // click the next item is not on screen, so nothing more is clicked, and the popups the walk
-// opened are closed again (a context menu's selection leaves what it opened, as before). The state
-// queries open one menu and read the state through the host's menu bar, so a refused click does not
-// change their answer; an Escape closes each popup still open, and only while one is.
+// opened are closed again (a context menu's selection too: the menu its right click opened). The
+// state queries open one menu and read the state through the host's menu bar, so a refused click
+// does not change their answer; an Escape closes each popup still open, and only while one is.
 const std::vector<Vel_FaultCase> kMenuCases = {
     {"menuBarSelectOfAnItem", [] { return Vel_Toolkit::menuBarSelect(kMenuBar, "File.Save"); }, 6,
      kClosesPopups},
@@ -113,8 +113,8 @@ const std::vector<Vel_FaultCase> kMenuCases = {
      [] { return Vel_Toolkit::menuBarSelect(kMenuBar, "File.Export.PlainText"); }, 9,
      kClosesPopups},
     {"contextMenuSelect",
-     [] { return Vel_Toolkit::contextMenuSelect("MainWindow.ContextArea", "ContextMenu.Copy"); },
-     6},
+     [] { return Vel_Toolkit::contextMenuSelect("MainWindow.ContextArea", "ContextMenu.Copy"); }, 6,
+     kClosesPopups},
     {"subMenuBarSelect",
      [] {
          openFileMenu();
