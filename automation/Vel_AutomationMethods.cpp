@@ -529,7 +529,8 @@ Vel_AutomationMethods makeStandard() {
           Failure::Null);
     m.add("widgetTree", &Vel_Toolkit::widgetTreeData, {},
           "Every window with its widgets: class, objectName, buttonText, geometry (screen), "
-          "visible, enabled, focus, name, reason, children.");
+          "visible, enabled, focus, name, reason, children, items (bounded per widget; each "
+          "with kind, text, name, reason, children, itemsLeftOut), itemsLeftOut, menuBar.");
     m.add("widgetTreeData", &Vel_Toolkit::widgetTreeData, {}, "The same as widgetTree.");
     m.add("nameAt", &nameAtPoint, {"x", "y"},
           "The name of the widget at a screen point (or of the nearest named one above it).",

@@ -1,6 +1,9 @@
 // vel_bench_inspector: naming every widget of a 2,000-widget window (the inspector's tree, each
 // name found and checked by both look-ups) against resolving each of those names once with
-// fullyResolveNameToWidget, the work of a script that addresses every widget once.
+// fullyResolveNameToWidget, the work of a script that addresses every widget once. And the
+// inspector's tree of a window with a 1,000-row list and a 1,000-row table of 3 columns (every
+// row and cell named and checked) against finding each of those items once through its model:
+// QAbstractItemModel::match for each row's text, the header's column for each cell.
 #include "Vel_BenchApplication.h"
 #include "Vel_BenchReport.h"
 
@@ -10,12 +13,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,6 +31,12 @@ constexpr int kWidgetsPerRow = 20;
 constexpr int kNamesakeEvery = 2;
 // Finding and checking a name may cost this many resolutions of it.
 constexpr double kMaxRatio = 10;
+// The views of the item window: rows of the list and of the table, the table's columns.
+constexpr int kViewRows = 1000;
+constexpr int kTableColumns = 3;
+// Naming and checking every item (two look-ups, each walking the window's widgets before the
+// rows) may cost this many finds through the model.
+constexpr double kMaxItemRatio = 5;
 
 // A window of kRows rows of kWidgetsPerRow widgets each: line edits, buttons with mnemonic texts,
 // labels without names, and nested panels whose children repeat the same names in every row.
@@ -61,6 +73,47 @@ std::unique_ptr<QWidget> buildWindow() {
     return window;
 }
 
+// A list of kViewRows rows and a table of kViewRows rows: ids, titles that repeat, owners.
+std::unique_ptr<QWidget> buildItemWindow() {
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName("Items");
+    auto* layout = new QVBoxLayout(window.get());
+    auto* list = new QListWidget;
+    list->setObjectName("list");
+    for (int row = 0; row < kViewRows; ++row)
+        list->addItem(QString("Clip %1").arg(row));
+    layout->addWidget(list);
+    auto* table = new QTableWidget(kViewRows, kTableColumns);
+    table->setObjectName("table");
+    table->setHorizontalHeaderLabels({"Id", "Title", "Owner"});
+    for (int row = 0; row < kViewRows; ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+        table->setItem(row, 1, new QTableWidgetItem(QString("Entry %1").arg(row % 10)));
+        table->setItem(row, 2, new QTableWidgetItem(QStringLiteral("me")));
+    }
+    layout->addWidget(table);
+    return window;
+}
+
+// One window on the screen at a time: the tree the inspector names is the whole application's.
+// Scene::None closes it, before the application goes.
+enum class Scene { None, Widgets, Items };
+
+QWidget* show(Scene scene) {
+    static std::unique_ptr<QWidget> window;
+    static Scene shown = Scene::None;
+    if (shown != scene) {
+        window.reset();
+        if (scene != Scene::None) {
+            window = scene == Scene::Widgets ? buildWindow() : buildItemWindow();
+            vel_benchActivate(*window);
+            vel_benchLetSettle(200);
+        }
+        shown = scene;
+    }
+    return window.get();
+}
+
 int countWidgets(const QWidget* window) {
     return 1 + window->findChildren<QWidget*>().size();
 }
@@ -78,16 +131,80 @@ QStringList namesOf(const QList<Vel_Toolkit::Vel_WidgetTreeNode>& tree) {
     return names;
 }
 
+// The named items of the tree, every level.
+int countNamedItems(const QList<Vel_Toolkit::Vel_WidgetTreeNode>& tree) {
+    int named = 0;
+    std::function<void(const QList<Vel_Toolkit::Vel_InspectedItem>&)> items =
+        [&](const auto& level) {
+            for (const auto& item : level) {
+                named += item.name.isNull() ? 0 : 1;
+                items(item.children);
+            }
+        };
+    std::function<void(const Vel_Toolkit::Vel_WidgetTreeNode&)> walk = [&](const auto& node) {
+        items(node.items);
+        for (const auto& child : node.children)
+            walk(child);
+    };
+    for (const auto& node : tree)
+        walk(node);
+    return named;
+}
+
 void BM_NameEveryWidget(benchmark::State& state) {
+    show(Scene::Widgets);
     for (auto _ : state)
         benchmark::DoNotOptimize(Vel_Toolkit::widgetTree());
 }
 
 void BM_ResolveEveryName(benchmark::State& state) {
+    show(Scene::Widgets);
     const QStringList names = namesOf(Vel_Toolkit::widgetTree());
     for (auto _ : state) {
         for (const QString& name : names)
             benchmark::DoNotOptimize(Vel_Toolkit::fullyResolveNameToWidget(name));
+    }
+}
+
+void BM_InspectItems(benchmark::State& state) {
+    show(Scene::Items);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Vel_Toolkit::widgetTree());
+}
+
+// Each list row and table row found by its text in its model, each cell's column by its header.
+void BM_MatchEveryItem(benchmark::State& state) {
+    QWidget* window = show(Scene::Items);
+    QAbstractItemModel* list = window->findChild<QListWidget*>("list")->model();
+    QAbstractItemModel* table = window->findChild<QTableWidget*>("table")->model();
+    std::vector<std::pair<QAbstractItemModel*, QString>> rows;
+    QStringList headers;
+    for (int row = 0; row < kViewRows; ++row) {
+        rows.emplace_back(list, list->index(row, 0).data().toString());
+        rows.emplace_back(table, table->index(row, 0).data().toString());
+    }
+    for (int column = 0; column < kTableColumns; ++column)
+        headers << table->headerData(column, Qt::Horizontal).toString();
+    for (auto _ : state) {
+        int found = 0;
+        for (const auto& [model, text] : rows) {
+            const QModelIndexList match =
+                model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+            found += match.size();
+            if (model != table || match.isEmpty())
+                continue;
+            for (const QString& header : headers) {
+                for (int column = 0; column < kTableColumns; ++column) {
+                    if (model->headerData(column, Qt::Horizontal).toString() == header) {
+                        benchmark::DoNotOptimize(match.first().siblingAtColumn(column));
+                        ++found;
+                        break;
+                    }
+                }
+            }
+        }
+        if (found != kViewRows * (2 + kTableColumns))
+            state.SkipWithError("match did not find every item");
     }
 }
 
@@ -96,27 +213,33 @@ void BM_ResolveEveryName(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
-    std::unique_ptr<QWidget> window = buildWindow();
-    vel_benchActivate(*window);
-    vel_benchLetSettle(200);
-    const QStringList names = namesOf(Vel_Toolkit::widgetTree());
-    for (auto* function : {&BM_NameEveryWidget, &BM_ResolveEveryName}) {
-        benchmark::RegisterBenchmark(function == &BM_NameEveryWidget ? "BM_NameEveryWidget"
-                                                                     : "BM_ResolveEveryName",
-                                     function)
+    for (const auto& function : {std::make_pair("BM_NameEveryWidget", BM_NameEveryWidget),
+                                 std::make_pair("BM_ResolveEveryName", BM_ResolveEveryName),
+                                 std::make_pair("BM_InspectItems", BM_InspectItems),
+                                 std::make_pair("BM_MatchEveryItem", BM_MatchEveryItem)}) {
+        benchmark::RegisterBenchmark(function.first, function.second)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(3)
             ->ReportAggregatesOnly(true);
     }
     Vel_BenchCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
+
+    const int widgets = countWidgets(show(Scene::Widgets));
+    const int names = namesOf(Vel_Toolkit::widgetTree()).size();
     char figure[160];
-    std::snprintf(figure, sizeof(figure), "name every widget of %d (%d named)",
-                  countWidgets(window.get()), int(names.size()));
+    std::snprintf(figure, sizeof(figure), "name every widget of %d (%d named)", widgets, names);
     vel_printTimeRow(figure, collector.nanoseconds("BM_NameEveryWidget"),
                      collector.nanoseconds("BM_ResolveEveryName"), kMaxRatio);
-    std::fprintf(stderr, "naming every widget of a %d-widget window: %s\n",
-                 countWidgets(window.get()),
+    std::fprintf(stderr, "naming every widget of a %d-widget window: %s\n", widgets,
                  vel_formatNanoseconds(collector.nanoseconds("BM_NameEveryWidget")).c_str());
+
+    show(Scene::Items);
+    std::snprintf(figure, sizeof(figure),
+                  "name the items of a %d-row list and table (%d named) vs model match", kViewRows,
+                  countNamedItems(Vel_Toolkit::widgetTree()));
+    vel_printTimeRow(figure, collector.nanoseconds("BM_InspectItems"),
+                     collector.nanoseconds("BM_MatchEveryItem"), kMaxItemRatio);
+    show(Scene::None);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The inspector: shortest hierarchy names found on a snapshot of the widget tree, checked by the
-// real look-ups; the tree as data; the name at a point; picking a widget with a person's click.
+// real look-ups; the tree as data, with the items of views and menus, each named and checked; the
+// name at a point; picking a widget with a person's click.
 //
 // How the shortest name is found. Name resolution tries the top-level widgets in order; from
 // each it matches node by node, each node searched breadth-first from the widget the node before
@@ -23,6 +24,7 @@
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
 #include "Vel_Logging.h"
+#include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
 #include "Vel_WidgetAddressing.h"
 
@@ -41,6 +43,7 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -68,6 +71,9 @@ constexpr int kMaxSearchStates = 20000;
 constexpr int kMaxCandidatesChecked = 8;
 // After a picked press, its release (and a double-click) is swallowed for at most this long.
 constexpr int kPickReleaseBoundMs = 5000;
+// Menus nest: a submenu deeper than this (a menu that opens itself further down, say) is
+// counted, not listed.
+constexpr int kMaxInspectedMenuDepth = 8;
 
 bool onGuiThread() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
@@ -685,52 +691,6 @@ QString nearestName(Namer& namer, QWidget* widget, QString& reason) {
     return QString();
 }
 
-Vel_Toolkit::Vel_WidgetTreeNode describeNode(Namer& namer, QWidget* widget) {
-    Vel_Toolkit::Vel_WidgetTreeNode node;
-    node.className = QString::fromLatin1(widget->metaObject()->className());
-    node.objectName = widget->objectName();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        node.isButton = true;
-        node.buttonText = button->text();
-    }
-    node.screenGeometry = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    node.visible = widget->isVisible();
-    node.enabled = widget->isEnabled();
-    node.hasFocus = widget->hasFocus();
-    node.hierarchyName = namer.nameOf(widget, node.unnamedReason);
-    for (QObject* child : widget->children()) {
-        if (!child->isWidgetType())
-            continue;
-        auto* childWidget = static_cast<QWidget*>(child);
-        if (!childWidget->isWindow())
-            node.children.append(describeNode(namer, childWidget));
-    }
-    return node;
-}
-
-QVariantMap nodeData(const Vel_Toolkit::Vel_WidgetTreeNode& node) {
-    QVariantMap geometry;
-    geometry.insert("x", node.screenGeometry.x());
-    geometry.insert("y", node.screenGeometry.y());
-    geometry.insert("width", node.screenGeometry.width());
-    geometry.insert("height", node.screenGeometry.height());
-    QVariantList children;
-    for (const auto& child : node.children)
-        children.append(nodeData(child));
-    QVariantMap data;
-    data.insert("class", node.className);
-    data.insert("objectName", node.objectName);
-    data.insert("buttonText", node.isButton ? QVariant(node.buttonText) : QVariant());
-    data.insert("geometry", geometry);
-    data.insert("visible", node.visible);
-    data.insert("enabled", node.enabled);
-    data.insert("focus", node.hasFocus);
-    data.insert("name", node.hierarchyName.isNull() ? QVariant() : QVariant(node.hierarchyName));
-    data.insert("reason", node.unnamedReason);
-    data.insert("children", children);
-    return data;
-}
-
 // A scroll area (a view) draws on its viewport, which a tester does not mean: the area instead.
 QWidget* meantWidget(QWidget* widget) {
     auto* area = widget->parentWidget() ? qobject_cast<QAbstractScrollArea*>(widget->parentWidget())
@@ -738,12 +698,13 @@ QWidget* meantWidget(QWidget* widget) {
     return area && area->viewport() == widget ? area : widget;
 }
 
+// A table row and the cell of its first shown column share their index: the kind tells them
+// apart.
 bool sameItem(const Rox_ItemNodes::Item& a, const Rox_ItemNodes::Item& b) {
-    return a.holder == b.holder && a.tab == b.tab && a.index == b.index;
+    return a.kind == b.kind && a.holder == b.holder && a.tab == b.tab && a.index == b.index;
 }
 
-// The name of the item of `widget` at `point`, proven by resolving it back: by its texts, else
-// by positions; null when it has none (no item there, or nothing names the widget).
+// The combo box whose popup `view` is, else null.
 QComboBox* comboOfPopup(QWidget* view) {
     for (QWidget* up = view->parentWidget(); up; up = up->parentWidget()) {
         if (auto* combo = qobject_cast<QComboBox*>(up))
@@ -752,6 +713,8 @@ QComboBox* comboOfPopup(QWidget* view) {
     return nullptr;
 }
 
+// The name of the item of `widget` at `point`, proven by resolving it back: by its texts, else
+// by positions; null when it has none (no item there, or nothing names the widget).
 QString itemNameAt(Namer& namer, QWidget* widget, const QPoint& point) {
     QWidget* holder = Rox_ItemNodes::itemHolder(widget);
     Rox_ItemNodes::Item item = Rox_ItemNodes::itemAt(holder, point);
@@ -787,6 +750,477 @@ QString itemNameAt(Namer& namer, QWidget* widget, const QPoint& point) {
             return name;
     }
     return QString();
+}
+
+using Rox_ItemNodes::Item;
+using Rox_ItemNodes::Kind;
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+    case Kind::ListItem:
+        return "list item";
+    case Kind::TreeItem:
+        return "tree item";
+    case Kind::TableRow:
+        return "table row";
+    case Kind::TableCell:
+        return "table cell";
+    case Kind::Tab:
+        return "tab";
+    case Kind::ComboEntry:
+        return "combo entry";
+    case Kind::None:
+        break;
+    }
+    return "item";
+}
+
+constexpr char kMenuItemKind[] = "menu item";
+
+QString describeItem(const Item& item) {
+    QString text = QString("the %1 \"%2\"")
+                       .arg(QLatin1String(kindName(item.kind)), Rox_ItemNodes::itemText(item));
+    if (item.kind == Kind::Tab)
+        return text + QString(" (tab %1)").arg(item.tab);
+    text += QString(" (row %1").arg(item.index.row());
+    if (item.kind == Kind::TableCell)
+        text += QString(", column %1").arg(item.index.column());
+    return text + QLatin1Char(')');
+}
+
+QString describeResult(const Rox_NameEngine::Result& result) {
+    switch (result.kind) {
+    case Rox_NameEngine::Result::Widget:
+        return describe(result.widget);
+    case Rox_NameEngine::Result::Action:
+        return QString("the menu item \"%1\"")
+            .arg(Rox_ActionMatching::textWithoutMnemonic(result.action->text()));
+    case Rox_NameEngine::Result::Expander:
+        return QString("an expander of %1").arg(describe(result.widget));
+    case Rox_NameEngine::Result::Item:
+        return describeItem(result.item);
+    case Rox_NameEngine::Result::None:
+        break;
+    }
+    return QStringLiteral("nothing");
+}
+
+// Whether a search for a missing text among these rows would have the model fetch more: a
+// position, or a text test (looked for as written first), is looked for to the last row.
+bool fetchesMore(QWidget* holder, const Item* parent) {
+    if (parent && parent->kind == Kind::TableRow)
+        return false; // its cells go by their headers
+    const QAbstractItemModel* model = nullptr;
+    QModelIndex below;
+    if (parent) {
+        model = parent->index.model();
+        below = parent->index.sibling(parent->index.row(), 0);
+    } else if (auto* combo = qobject_cast<QComboBox*>(holder)) {
+        model = combo->model();
+        below = combo->rootModelIndex();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(holder)) {
+        model = view->model();
+        below = view->rootIndex();
+    }
+    return model && model->canFetchMore(below);
+}
+
+// The node that picks `action` among the actions of `owner` as menuBarSelect reads its path:
+// the text as read (without a trailing ellipsis first), else an object name; null when none
+// without a "." picks it.
+QString actionNode(const QWidget* owner, QAction* action) {
+    const QString plain = Rox_ActionMatching::textWithoutMnemonic(action->text());
+    QStringList candidates = {Rox_ActionMatching::textWithoutEllipsis(plain), plain,
+                              action->objectName()};
+    if (action->menu())
+        candidates << action->menu()->objectName();
+    for (const QString& node : candidates) {
+        if (usableNode(node) &&
+            Rox_ActionMatching::findActionByNode(owner->actions(), node) == action)
+            return node;
+    }
+    return QString();
+}
+
+QList<QAction*> shownActions(const QWidget* owner) {
+    QList<QAction*> shown;
+    for (QAction* action : owner->actions()) {
+        if (action->isVisible() && !action->isSeparator())
+            shown.append(action);
+    }
+    return shown;
+}
+
+// Lists the items of widgets, each named and checked as widgetTree says.
+class ItemLister {
+public:
+    explicit ItemLister(Namer& namer) : namer_(namer) {}
+
+    void list(QWidget* widget, Vel_Toolkit::Vel_WidgetTreeNode& node) {
+        if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget)) {
+            listMenu(widget, node);
+            return;
+        }
+        QWidget* holder = Rox_ItemNodes::itemHolder(widget);
+        // A tab widget lists its bar's tabs, a combo box its popup's entries.
+        if (!holder || comboOfPopup(widget))
+            return;
+        if (auto* tabs = qobject_cast<QTabWidget*>(widget->parentWidget());
+            tabs && tabs->tabBar() == widget)
+            return;
+        Level top;
+        QString why;
+        top.name = namer_.nameOf(widget, why);
+        top.reason = QString("the widget has no name (%1)").arg(why);
+        top.nodes = Rox_NameEngine::parse(top.name, true).nodes.size();
+        shown_ = holder->isVisible();
+        int budget = Vel_Toolkit::kMaxInspectedItemsPerView;
+        node.items = listLevel(holder, top, budget, node.itemsLeftOut);
+    }
+
+private:
+    // The item (or holder, at the top) whose items one call lists, as named.
+    struct Level {
+        const Item* parent = nullptr; // null at the top
+        QString name;                 // null when unnamed
+        QString reason;
+        int nodes = 0; // nodes of `name`
+    };
+
+    QList<Vel_Toolkit::Vel_InspectedItem> listLevel(QWidget* holder, const Level& level,
+                                                    int& budget, int& leftOut) {
+        const bool cells = level.parent && level.parent->kind == Kind::TableRow;
+        int more = 0;
+        const QVector<Item> items = Rox_ItemNodes::childItems(
+            holder, level.parent, cells ? Vel_Toolkit::kMaxInspectedCellsPerRow : budget, more);
+        QVector<QString> texts;
+        texts.reserve(items.size());
+        // A text names only the first item that has it.
+        QHash<QString, int> firstOfText;
+        for (int i = 0; i < items.size(); ++i) {
+            texts.append(Rox_ItemNodes::itemText(items.at(i)));
+            if (!cells && !firstOfText.contains(texts.last()))
+                firstOfText.insert(texts.last(), i);
+        }
+        const bool lazy = fetchesMore(holder, level.parent);
+        QList<Vel_Toolkit::Vel_InspectedItem> listed;
+        for (int i = 0; i < items.size(); ++i) {
+            if (!cells && budget <= 0) {
+                more += items.size() - i;
+                break;
+            }
+            if (!cells)
+                --budget;
+            const Item& item = items.at(i);
+            Vel_Toolkit::Vel_InspectedItem entry;
+            entry.kind = QLatin1String(kindName(item.kind));
+            entry.text = texts.at(i);
+            if (level.name.isNull())
+                entry.unnamedReason = level.reason;
+            else
+                entry.name = itemName(item, level, cells || firstOfText.value(entry.text) == i,
+                                      lazy, entry.unnamedReason);
+            if (Rox_ItemNodes::hasChildren(item.kind)) {
+                Level below;
+                below.parent = &item;
+                below.name = entry.name;
+                below.reason = QStringLiteral("the item above it has no name");
+                below.nodes = level.nodes + 1;
+                entry.children = listLevel(holder, below, budget, entry.childrenLeftOut);
+            }
+            listed.append(entry);
+        }
+        leftOut = more;
+        return listed;
+    }
+
+    // The item's name below the level's name: its text where that names it back, else its
+    // position.
+    QString itemName(const Item& item, const Level& level, bool firstOfText, bool lazy,
+                     QString& reason) {
+        const QString byText = Rox_ItemNodes::nodeOf(item, false);
+        const QString byPosition = Rox_ItemNodes::nodeOf(item, true);
+        const bool textTest = byText.startsWith(QLatin1Char('{'));
+        QStringList tried;
+        QStringList nodes;
+        if (byText != byPosition) {
+            if (!firstOfText && !textTest)
+                tried << QString("its text names an earlier item");
+            else if (lazy && textTest)
+                tried
+                    << QString("the text test %1 would have the model fetch more rows").arg(byText);
+            else
+                nodes << byText;
+        }
+        if (lazy)
+            tried << QString("the model fetches more rows when asked, and a search for the "
+                             "position %1 would have it fetch")
+                         .arg(byPosition);
+        else
+            nodes << byPosition;
+        for (const QString& node : nodes) {
+            QString name = level.name + kSeparator + node;
+            QString disagreement;
+            if (leadsBack(name, node, item, level, disagreement))
+                return name;
+            tried << disagreement;
+        }
+        reason = QString("no name leads back to %1: %2").arg(describeItem(item), tried.join("; "));
+        return QString();
+    }
+
+    bool leadsBack(const QString& name, const QString& node, const Item& item, const Level& level,
+                   QString& disagreement) {
+        const Rox_NameEngine::ParsedName parsed = Rox_NameEngine::parse(name, true);
+        if (level.parent) {
+            // The walk reaches the checked item above as its own name does, then reads this one
+            // node among its children. No earlier window can take the longer name over: there
+            // the parent's nodes matched nothing, or (the finder's menu items) ended on an item
+            // without a place, whose submenu is then closed, and the finder reads shown menus
+            // only.
+            Rox_ItemNodes::NodeTest test;
+            if (parsed.holdsEmptyNode() || parsed.nodes.size() != level.nodes + 1 ||
+                parsed.nodes.last().form != Rox_NameEngine::Node::Plain ||
+                parsed.nodes.last().text != node || !Rox_ItemNodes::readNode(node, test)) {
+                disagreement = QString("\"%1\" does not read as one more node").arg(name);
+                return false;
+            }
+            const Item found = Rox_ItemNodes::findChild(*level.parent, test);
+            if (sameItem(found, item))
+                return true;
+            disagreement = QString("\"%1\" gives %2")
+                               .arg(name, found.valid() ? describeItem(found) : QString("nothing"));
+            return false;
+        }
+        // Both look-ups that take item names: the waits', item texts' and properties' reading
+        // of every widget, and for an item on the screen the pointer operations' finder.
+        Rox_NameEngine::Settings everyWidget = Rox_NameEngine::resolverSettings();
+        everyWidget.items = true;
+        for (const Rox_NameEngine::Settings& settings :
+             {everyWidget, Rox_NameEngine::finderSettings()}) {
+            if (settings.visibility == Rox_NameEngine::Visibility::ShownOnly && !shown_)
+                continue;
+            const Rox_NameEngine::Result back = Rox_NameEngine::resolve(parsed, nullptr, settings);
+            if (back.kind != Rox_NameEngine::Result::Item || !sameItem(back.item, item)) {
+                disagreement = QString("\"%1\" gives %2").arg(name, describeResult(back));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // ---- Menus -------------------------------------------------------------------------------
+
+    // Where a menu's paths start: the menu bar it opens from (its path there), else itself.
+    struct MenuStart {
+        QWidget* start = nullptr; // the menu bar or menu whose actions the paths begin with
+        QString prefix;           // the path of the menu below `start` ("" for start itself)
+        QString reason;           // why, when prefix is null
+    };
+
+    void listMenu(QWidget* owner, Vel_Toolkit::Vel_WidgetTreeNode& node) {
+        MenuStart start;
+        start.start = owner;
+        start.prefix = QStringLiteral("");
+        if (auto* menu = qobject_cast<QMenu*>(owner)) {
+            const auto known = menuStarts().constFind(menu);
+            if (known != menuStarts().constEnd())
+                start = known.value();
+        }
+        QString why;
+        node.menuBarName = menuBarNameOf(start.start, why);
+        if (node.menuBarName.isNull()) {
+            start.prefix = QString();
+            start.reason = QString("menuBarSelect has no name to start from (%1)").arg(why);
+        }
+        int budget = Vel_Toolkit::kMaxInspectedItemsPerView;
+        QSet<const QWidget*> open{owner};
+        node.items = listActions(owner, start, budget, node.itemsLeftOut, open);
+    }
+
+    QList<Vel_Toolkit::Vel_InspectedItem> listActions(QWidget* owner, const MenuStart& at,
+                                                      int& budget, int& leftOut,
+                                                      QSet<const QWidget*>& open) {
+        QList<Vel_Toolkit::Vel_InspectedItem> listed;
+        const QList<QAction*> actions = shownActions(owner);
+        leftOut = 0;
+        for (int i = 0; i < actions.size(); ++i) {
+            if (budget <= 0) {
+                leftOut = actions.size() - i;
+                break;
+            }
+            --budget;
+            QAction* action = actions.at(i);
+            Vel_Toolkit::Vel_InspectedItem entry;
+            entry.kind = QLatin1String(kMenuItemKind);
+            entry.text = Rox_ActionMatching::textWithoutMnemonic(action->text());
+            const QString node = actionNode(owner, action);
+            if (at.prefix.isNull()) {
+                entry.unnamedReason = at.reason;
+            } else if (node.isNull()) {
+                entry.unnamedReason = QString("no text or object name without a \".\" picks "
+                                              "the menu item \"%1\" among its menu's items")
+                                          .arg(entry.text);
+            } else {
+                const QString path = at.prefix.isEmpty() ? node : at.prefix + kSeparator + node;
+                if (Rox_ActionMatching::findActionByPath(at.start->actions(), path) == action)
+                    entry.name = path;
+                else
+                    entry.unnamedReason =
+                        QString("the menu path \"%1\" picks another menu item").arg(path);
+            }
+            if (QMenu* sub = action->menu()) {
+                if (open.contains(sub) || open.size() >= kMaxInspectedMenuDepth) {
+                    entry.childrenLeftOut = shownActions(sub).size();
+                } else {
+                    MenuStart below = at;
+                    below.prefix = entry.name;
+                    below.reason = QStringLiteral("the menu item above it has no path");
+                    open.insert(sub);
+                    entry.children = listActions(sub, below, budget, entry.childrenLeftOut, open);
+                    open.remove(sub);
+                }
+            }
+            listed.append(entry);
+        }
+        return listed;
+    }
+
+    // The name menuBarSelect takes for `owner`: its own, else that of the main window whose
+    // menu bar it is.
+    QString menuBarNameOf(QWidget* owner, QString& reason) {
+        QString name = namer_.nameOf(owner, reason);
+        if (!name.isNull())
+            return name;
+        auto* window = qobject_cast<QMainWindow*>(owner->parentWidget());
+        if (window && Vel_Toolkit::Detail::menuBarOf(window) == owner) {
+            QString why;
+            name = namer_.nameOf(window, why);
+            if (!name.isNull())
+                reason.clear();
+        }
+        return name;
+    }
+
+    // Every menu that a menu bar opens, with its path from that bar's titles; the first bar
+    // (in window order) that opens a menu keeps it.
+    const QHash<const QMenu*, MenuStart>& menuStarts() {
+        if (menuStartsKnown_)
+            return menuStarts_;
+        menuStartsKnown_ = true;
+        for (QWidget* top : resolutionOrder()) {
+            QList<QMenuBar*> bars = top->findChildren<QMenuBar*>();
+            if (auto* bar = qobject_cast<QMenuBar*>(top))
+                bars.prepend(bar);
+            for (QMenuBar* bar : bars) {
+                MenuStart start;
+                start.start = bar;
+                start.prefix = QStringLiteral("");
+                addMenuStarts(bar, start, 0);
+            }
+        }
+        return menuStarts_;
+    }
+
+    void addMenuStarts(QWidget* owner, const MenuStart& at, int depth) {
+        if (depth >= kMaxInspectedMenuDepth)
+            return;
+        for (QAction* action : shownActions(owner)) {
+            QMenu* sub = action->menu();
+            if (!sub || menuStarts_.contains(sub))
+                continue;
+            MenuStart below = at;
+            const QString node = actionNode(owner, action);
+            if (at.prefix.isNull()) {
+                // The reason above it stands.
+            } else if (node.isNull()) {
+                below.prefix = QString();
+                below.reason = QString("no text or object name without a \".\" picks the menu "
+                                       "item \"%1\" that opens it")
+                                   .arg(Rox_ActionMatching::textWithoutMnemonic(action->text()));
+            } else {
+                below.prefix = at.prefix.isEmpty() ? node : at.prefix + kSeparator + node;
+            }
+            menuStarts_.insert(sub, below);
+            addMenuStarts(sub, below, depth + 1);
+        }
+    }
+
+    Namer& namer_;
+    bool shown_ = false; // whether the holder being listed is on the screen
+    bool menuStartsKnown_ = false;
+    QHash<const QMenu*, MenuStart> menuStarts_;
+};
+
+Vel_Toolkit::Vel_WidgetTreeNode describeNode(Namer& namer, ItemLister& items, QWidget* widget) {
+    Vel_Toolkit::Vel_WidgetTreeNode node;
+    node.className = QString::fromLatin1(widget->metaObject()->className());
+    node.objectName = widget->objectName();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        node.isButton = true;
+        node.buttonText = button->text();
+    }
+    node.screenGeometry = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    node.visible = widget->isVisible();
+    node.enabled = widget->isEnabled();
+    node.hasFocus = widget->hasFocus();
+    node.hierarchyName = namer.nameOf(widget, node.unnamedReason);
+    items.list(widget, node);
+    for (QObject* child : widget->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto* childWidget = static_cast<QWidget*>(child);
+        if (!childWidget->isWindow())
+            node.children.append(describeNode(namer, items, childWidget));
+    }
+    return node;
+}
+
+QVariant nullable(const QString& text) {
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+QVariantMap itemData(const Vel_Toolkit::Vel_InspectedItem& item) {
+    QVariantList children;
+    for (const auto& child : item.children)
+        children.append(itemData(child));
+    QVariantMap data;
+    data.insert("kind", item.kind);
+    data.insert("text", item.text);
+    data.insert("name", nullable(item.name));
+    data.insert("reason", item.unnamedReason);
+    data.insert("children", children);
+    data.insert("itemsLeftOut", item.childrenLeftOut);
+    return data;
+}
+
+QVariantMap nodeData(const Vel_Toolkit::Vel_WidgetTreeNode& node) {
+    QVariantMap geometry;
+    geometry.insert("x", node.screenGeometry.x());
+    geometry.insert("y", node.screenGeometry.y());
+    geometry.insert("width", node.screenGeometry.width());
+    geometry.insert("height", node.screenGeometry.height());
+    QVariantList children;
+    for (const auto& child : node.children)
+        children.append(nodeData(child));
+    QVariantList items;
+    for (const auto& item : node.items)
+        items.append(itemData(item));
+    QVariantMap data;
+    data.insert("class", node.className);
+    data.insert("objectName", node.objectName);
+    data.insert("buttonText", node.isButton ? QVariant(node.buttonText) : QVariant());
+    data.insert("geometry", geometry);
+    data.insert("visible", node.visible);
+    data.insert("enabled", node.enabled);
+    data.insert("focus", node.hasFocus);
+    data.insert("name", nullable(node.hierarchyName));
+    data.insert("reason", node.unnamedReason);
+    data.insert("children", children);
+    data.insert("items", items);
+    data.insert("itemsLeftOut", node.itemsLeftOut);
+    data.insert("menuBar", nullable(node.menuBarName));
+    return data;
 }
 
 // Catches the next spontaneous mouse press on a widget of this application, and swallows it,
@@ -881,8 +1315,9 @@ QList<Vel_WidgetTreeNode> widgetTree() {
         return tree;
     }
     Namer namer;
+    ItemLister items(namer);
     for (QWidget* top : resolutionOrder())
-        tree.append(describeNode(namer, top));
+        tree.append(describeNode(namer, items, top));
     Detail::clearFailureReason();
     return tree;
 }

@@ -28,6 +28,28 @@ namespace Vel_Toolkit {
 VEL_EXPORT QString hierarchyNameOf(QWidget* widget, QString& reason);
 VEL_EXPORT QString hierarchyNameOf(QWidget* widget);
 
+// Items listed below one widget at most (its rows, a tree's items at every level, its tabs or
+// entries, a menu's items at every level), in the order shown, each item's children right after
+// it; the rest are counted where they were left out.
+constexpr int kMaxInspectedItemsPerView = 1000;
+// Cells listed below one table row at most: its first shown columns.
+constexpr int kMaxInspectedCellsPerRow = 32;
+
+// One item of a widget, as the inspector reports it.
+struct VEL_EXPORT Vel_InspectedItem {
+    // "list item", "tree item", "table row", "table cell", "tab", "combo entry", "menu item"
+    QString kind;
+    QString text; // as shown: a row's text in the column that names it, a tab's or menu item's
+                  // text without its mnemonic "&"
+    // A view's item: its full hierarchy name, checked to resolve back to exactly this item (see
+    // widgetTree). A menu item: the path ("File.Open", "Edit.Find.Next") that menuBarSelect
+    // takes after the node's menuBarName. Null when none does.
+    QString name;
+    QString unnamedReason;             // why, when name is null
+    QList<Vel_InspectedItem> children; // a tree item's, a table row's cells, a submenu's items
+    int childrenLeftOut = 0;           // children not listed, for the bounds
+};
+
 // One widget of the tree, as the inspector reports it.
 struct VEL_EXPORT Vel_WidgetTreeNode {
     QString className;
@@ -41,15 +63,35 @@ struct VEL_EXPORT Vel_WidgetTreeNode {
     QString hierarchyName;              // null when no name can address the widget
     QString unnamedReason;              // why, when hierarchyName is null
     QList<Vel_WidgetTreeNode> children; // child widgets that are not windows of their own
+    // The items of a list, tree or table view, a tab widget or tab bar (a tab widget's own bar
+    // lists none: the tab widget lists its tabs), a combo box (its popup's view lists none), a
+    // menu bar or menu; empty for other widgets.
+    QList<Vel_InspectedItem> items;
+    int itemsLeftOut = 0; // top-level items not listed, for kMaxInspectedItemsPerView
+    // A menu bar or menu: the name menuBarSelect takes as its first argument for its items'
+    // paths (the bar's own name, else that of the main window it belongs to; a menu that a menu
+    // bar opens goes by that bar, its paths from the bar's titles); null otherwise.
+    QString menuBarName;
 };
 
 // Every top-level window (in the order name resolution tries them) with its widgets, each named
-// as hierarchyNameOf names it. GUI thread only; empty elsewhere.
+// as hierarchyNameOf names it, and their items, bounded. An item's name is the widget's name
+// followed by the item's node, then its children's (texts where they name the item back,
+// positions "#row" otherwise, as nameAt names them: `Entries.Mail.Username`, `Pages.Advanced`).
+// A top-level item's name is checked by the name engine: the resolver's reading with items and,
+// for a shown widget, the finder's both give exactly that item. A name resolves node by node
+// without going back, so the name of a child below a checked item resolves exactly where that
+// item's does and then takes the child node: the child is checked there, among its siblings.
+// A repeated text names only its first item, so later ones go straight to their positions. A
+// model that fetches more rows when asked is never asked: where only a position would name an
+// item there (a full search would fetch), its name is null with the reason. GUI thread only;
+// empty elsewhere.
 VEL_EXPORT QList<Vel_WidgetTreeNode> widgetTree();
 
 // The same tree as variant maps and lists (keys: class, objectName, buttonText, geometry with
-// x, y, width, height, visible, enabled, focus, name (null when unnamed), reason, children),
-// ready for JSON.
+// x, y, width, height, visible, enabled, focus, name (null when unnamed), reason, children,
+// items, itemsLeftOut, menuBar (null unless a menu bar or menu)), each item a map with kind,
+// text, name (null when unnamed), reason, children (its items), itemsLeftOut; ready for JSON.
 VEL_EXPORT QVariantList widgetTreeData();
 
 // Each function below, like hierarchyNameOf, also leaves its reason in lastFailureReason().

@@ -4,6 +4,7 @@
 #include "Rox_NameEngine.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -320,6 +321,12 @@ bool rowHidden(QWidget* holder, int row, const QModelIndex& parent) {
     return false;
 }
 
+// The view of a combo box's popup, null while it was never made: QComboBox::view() makes it,
+// and a look-up must not add widgets to the tree it reads.
+QAbstractItemView* madePopupView(QComboBox* combo) {
+    return combo->findChild<QAbstractItemView*>() ? combo->view() : nullptr;
+}
+
 QString longestPartWithoutStop(const QString& text) {
     QString longest;
     for (const QString& part : text.split(QLatin1Char('.'))) {
@@ -528,8 +535,8 @@ QRect globalRect(const Item& item) {
     }
     QAbstractItemView* view = qobject_cast<QAbstractItemView*>(item.holder);
     if (auto* combo = qobject_cast<QComboBox*>(item.holder)) {
-        view = combo->view();
-        if (!view->isVisible())
+        view = madePopupView(combo);
+        if (!view || !view->isVisible())
             return QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
     }
     if (!view)
@@ -543,11 +550,12 @@ QRect globalRect(const Item& item) {
 void reveal(const Item& item) {
     if (!item.valid())
         return;
-    if (auto* view = qobject_cast<QAbstractItemView*>(item.holder))
+    if (auto* view = qobject_cast<QAbstractItemView*>(item.holder)) {
         view->scrollTo(item.index);
-    else if (auto* combo = qobject_cast<QComboBox*>(item.holder);
-             combo && combo->view()->isVisible())
-        combo->view()->scrollTo(item.index);
+    } else if (auto* combo = qobject_cast<QComboBox*>(item.holder)) {
+        if (QAbstractItemView* popup = madePopupView(combo); popup && popup->isVisible())
+            popup->scrollTo(item.index);
+    }
 }
 
 QVariant itemProperty(const Item& item, const QByteArray& property) {
@@ -613,6 +621,77 @@ QVector<QStringList> childTexts(QWidget* holder, const Item* parent, int maxRows
             ++more;
     }
     return rows;
+}
+
+QVector<Item> childItems(QWidget* holder, const Item* parent, int maxItems, int& more) {
+    QVector<Item> items;
+    more = 0;
+    const auto add = [&](const Item& item) {
+        if (items.size() < maxItems)
+            items.append(item);
+        else
+            ++more;
+    };
+    if (parent) {
+        if (!parent->valid() || !hasChildren(parent->kind))
+            return items;
+        holder = parent->holder;
+    }
+    if (auto* bar = qobject_cast<QTabBar*>(holder)) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            Item tab;
+            tab.kind = Kind::Tab;
+            tab.holder = bar;
+            tab.tab = i;
+            add(tab);
+        }
+        return items;
+    }
+    if (parent && parent->kind == Kind::TableRow) {
+        for (int column : shownColumns(holder))
+            add(modelItem(Kind::TableCell, holder,
+                          parent->index.sibling(parent->index.row(), column)));
+        return items;
+    }
+    const QAbstractItemModel* model = nullptr;
+    QModelIndex root;
+    int column = -1;
+    Kind kind = Kind::None;
+    if (auto* combo = qobject_cast<QComboBox*>(holder)) {
+        model = combo->model();
+        root = combo->rootModelIndex();
+        column = combo->modelColumn();
+        kind = Kind::ComboEntry;
+    } else if (auto* tree = qobject_cast<QTreeView*>(holder)) {
+        model = tree->model();
+        root = parent ? parent->index.sibling(parent->index.row(), 0) : tree->rootIndex();
+        column = 0;
+        kind = Kind::TreeItem;
+    } else if (auto* table = qobject_cast<QTableView*>(holder)) {
+        model = table->model();
+        root = table->rootIndex();
+        column = firstShownColumn(table);
+        kind = Kind::TableRow;
+    } else if (auto* list = qobject_cast<QListView*>(holder)) {
+        model = list->model();
+        root = list->rootIndex();
+        column = list->modelColumn();
+        kind = Kind::ListItem;
+    }
+    if (!model || column < 0)
+        return items;
+    const int count = model->rowCount(root);
+    for (int row = 0; row < count; ++row) {
+        if (rowHidden(holder, row, root))
+            continue;
+        if (items.size() < maxItems)
+            items.append(modelItem(kind, holder, model->index(row, column, root)));
+        else
+            ++more;
+    }
+    return items;
 }
 
 Item itemAt(QWidget* holder, const QPoint& globalPoint) {
@@ -693,6 +772,18 @@ QStringList nodesOf(const Item& item, bool byPosition) {
         nodes.append(nodeFor(index.data().toString(), index.row(), byPosition));
         return nodes;
     }
+}
+
+QString nodeOf(const Item& item, bool byPosition) {
+    if (!item.valid())
+        return QString();
+    if (item.kind != Kind::TableCell) {
+        const QStringList nodes = nodesOf(item, byPosition);
+        return nodes.isEmpty() ? QString() : nodes.last();
+    }
+    const QModelIndex index = item.index;
+    return nodeFor(index.model()->headerData(index.column(), Qt::Horizontal).toString(),
+                   index.column(), byPosition);
 }
 
 QWidget* tabPage(const Item& item) {

@@ -106,6 +106,13 @@ ROXCORE_EXPORT QVariant itemProperty(const Item& item, const QByteArray& propert
 ROXCORE_EXPORT QVector<QStringList> childTexts(QWidget* holder, const Item* parent, int maxRows,
                                                int& more);
 
+// The items below `holder` (parent null) or below the item `parent` (a tree item's children, a
+// table row's shown cells), those childTexts reads the texts of, in the same order: a view's or
+// combo box's rows (a table's as table rows), a tab bar's shown tabs, a row's cells in the order
+// shown. At most `maxItems`; `more` counts those left out. Nothing fetched.
+ROXCORE_EXPORT QVector<Item> childItems(QWidget* holder, const Item* parent, int maxItems,
+                                        int& more);
+
 // The item of `holder` at a point in global screen pixels (a table's cell, a tree's item in the
 // column there); an invalid item where there is none.
 ROXCORE_EXPORT Item itemAt(QWidget* holder, const QPoint& globalPoint);
@@ -117,6 +124,11 @@ ROXCORE_EXPORT bool isPressOn(const Item& item, const Item& at);
 // text with a full stop by {text~='part'}), else its position; with `byPosition`, positions
 // only. The caller proves them by resolving the name back.
 ROXCORE_EXPORT QStringList nodesOf(const Item& item, bool byPosition);
+
+// The one node that names `item` below the item above it (a tree item's parent, a cell's row)
+// or, at the top, below its holder: the last of nodesOf's, except that a cell is named by its
+// column's header text, or with `byPosition` by "#column". The caller proves it.
+ROXCORE_EXPORT QString nodeOf(const Item& item, bool byPosition);
 
 // The tab page a tab widget shows for a tab, else null.
 ROXCORE_EXPORT QWidget* tabPage(const Item& item);

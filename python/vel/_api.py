@@ -486,7 +486,8 @@ METHODS = [{'failure': 'false',
   'parameters': [],
   'result': 'list',
   'summary': 'Every window with its widgets: class, objectName, buttonText, geometry (screen), '
-             'visible, enabled, focus, name, reason, children.'},
+             'visible, enabled, focus, name, reason, children, items (bounded per widget; each '
+             'with kind, text, name, reason, children, itemsLeftOut), itemsLeftOut, menuBar.'},
  {'failure': 'never',
   'family': 'inspector',
   'name': 'widgetTreeData',

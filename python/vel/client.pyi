@@ -199,7 +199,7 @@ class Client:
     def widgetProperty(self, name: str, property: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Any:
         """A Qt property of the widget `name`, as JSON; null when there is no such widget or property."""
     def widgetTree(self, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> List[Any]:
-        """Every window with its widgets: class, objectName, buttonText, geometry (screen), visible, enabled, focus, name, reason, children."""
+        """Every window with its widgets: class, objectName, buttonText, geometry (screen), visible, enabled, focus, name, reason, children, items (bounded per widget; each with kind, text, name, reason, children, itemsLeftOut), itemsLeftOut, menuBar."""
     def widgetTreeData(self, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> List[Any]:
         """The same as widgetTree."""
     def yieldToTaskScheduler(self, count: int, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> None:

@@ -10,7 +10,10 @@
                                                    click) and the tree beside it
 
 Every name printed is the shortest hierarchy name that leads back to its widget; the
-application checked it with both of its look-ups before answering. Standard library only.
+application checked it with both of its look-ups before answering. Below each view, tab widget,
+combo box and menu come its items (bounded per widget, the rest counted): a view's item by its
+full name (ClipList.Clip A, Entries.Mail.Username), a menu's as the menuBarSelect call that
+chooses it. Standard library only.
 """
 
 import argparse
@@ -39,8 +42,47 @@ def _flags(node):
     return flags
 
 
+def _more_line(depth, count):
+    return f"{_INDENT * depth}... {count} more"
+
+
+def item_label(item, menu_bar=None):
+    """What an item goes by: its name, for a menu item the menuBarSelect call; None without."""
+    name = item.get("name")
+    if name is None:
+        return None
+    if item.get("kind") == "menu item":
+        return f"menuBarSelect({json.dumps(menu_bar, ensure_ascii=False)}, " \
+               f"{json.dumps(name, ensure_ascii=False)})"
+    return name
+
+
+def item_lines(node, depth, with_reasons=False):
+    """The items of a widget node as indented lines: name (or why there is none), kind, text;
+    children below their item, "... N more" where the bound left some out."""
+    lines = []
+    menu_bar = node.get("menuBar")
+
+    def walk(items, left_out, depth):
+        for item in items:
+            label = item_label(item, menu_bar)
+            parts = [label if label is not None else "(no name)", item.get("kind", ""),
+                     json.dumps(item.get("text", ""), ensure_ascii=False)]
+            line = _INDENT * depth + "  ".join(parts)
+            if label is None and with_reasons and item.get("reason"):
+                line += "  -- " + item["reason"]
+            lines.append(line)
+            walk(item.get("children", []), item.get("itemsLeftOut", 0), depth + 1)
+        if left_out:
+            lines.append(_more_line(depth, left_out))
+
+    walk(node.get("items", []), node.get("itemsLeftOut", 0), depth)
+    return lines
+
+
 def tree_lines(tree, with_reasons=False):
-    """The tree as indented lines: name (or why there is none), class, object name, flags."""
+    """The tree as indented lines: name (or why there is none), class, object name, flags; a
+    widget's items below it, before its child widgets."""
     lines = []
 
     def walk(node, depth):
@@ -55,6 +97,7 @@ def tree_lines(tree, with_reasons=False):
         if name is None and with_reasons and node.get("reason"):
             line += "  -- " + node["reason"]
         lines.append(line)
+        lines.extend(item_lines(node, depth + 1, with_reasons))
         for child in node.get("children", []):
             walk(child, depth + 1)
 
@@ -95,13 +138,18 @@ body { font-family: sans-serif; margin: 0; display: flex; align-items: flex-star
 #label { position: absolute; display: none; pointer-events: none; background: #ffffe0;
          border: 1px solid #888; padding: 1px 4px; font: 12px monospace; white-space: nowrap;
          z-index: 10; }
-#side { padding: 8px 12px; font: 12px monospace; max-height: 100vh; overflow: auto; }
+#side { padding: 8px 12px; font: 12px monospace; max-height: 100vh; overflow: auto;
+        flex: 1 1 auto; min-width: 24em; }
 #status { margin-bottom: 8px; font-weight: bold; }
 #copybox { width: 100%; font: 12px monospace; }
 #tree ul { list-style: none; padding-left: 14px; margin: 0; }
 #tree > ul { padding-left: 0; }
 #tree .name { color: #0050c8; cursor: pointer; }
+#tree .name, #tree .text { overflow-wrap: anywhere; white-space: pre-wrap; }
 #tree .unnamed { color: #888; }
+#tree .item > .name { color: #006040; }
+#tree .kind { color: #666; }
+#tree .more { color: #888; font-style: italic; }
 #tree .hot > .name { background: #dde8ff; }
 """
 
@@ -179,10 +227,51 @@ _PAGE_SCRIPT = r"""
       }
       item.appendChild(text);
       item.appendChild(document.createTextNode(' ' + node['class'] +
-          (node.visible ? '' : ' hidden') + (node.enabled ? '' : ' disabled')));
+          (node.visible ? '' : ' hidden') + (node.enabled ? '' : ' disabled') +
+          (node.menuBar !== null && node.menuBar !== undefined
+              ? ' (menuBarSelect from ' + node.menuBar + ')' : '')));
+      if ((node.items && node.items.length) || node.itemsLeftOut)
+        addItems(item, node.items || [], node.itemsLeftOut);
       if (node.children && node.children.length) addNodes(item, node.children);
       list.appendChild(item);
     });
+    parent.appendChild(list);
+  }
+  // Items under their widget: the name in full (long ones wrap), kind and text beside it.
+  function addItems(parent, items, leftOut) {
+    var list = document.createElement('ul');
+    items.forEach(function (entry) {
+      var item = document.createElement('li');
+      item.className = 'item';
+      var text = document.createElement('span');
+      if (entry.name !== null) {
+        text.className = 'name';
+        text.textContent = entry.name;
+        text.addEventListener('click', function () { select(entry.name); });
+      } else {
+        text.className = 'unnamed';
+        text.textContent = '(no name)';
+        text.title = entry.reason || '';
+      }
+      item.appendChild(text);
+      var kind = document.createElement('span');
+      kind.className = 'kind';
+      kind.textContent = ' ' + entry.kind + ' ';
+      item.appendChild(kind);
+      var shown = document.createElement('span');
+      shown.className = 'text';
+      shown.textContent = JSON.stringify(entry.text);
+      item.appendChild(shown);
+      if ((entry.children && entry.children.length) || entry.itemsLeftOut)
+        addItems(item, entry.children || [], entry.itemsLeftOut);
+      list.appendChild(item);
+    });
+    if (leftOut) {
+      var more = document.createElement('li');
+      more.className = 'more';
+      more.textContent = '... ' + leftOut + ' more';
+      list.appendChild(more);
+    }
     parent.appendChild(list);
   }
   addNodes(document.getElementById('tree'), data.tree);

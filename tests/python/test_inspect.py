@@ -1,6 +1,7 @@
 """python -m vel.inspect against the sample application: the names it prints lead back to their
-widgets as they are, --at and --pick name one widget (a picked click triggers nothing), and the
---html page shows the names in a real browser (a screenshot of it in the artifacts)."""
+widgets as they are, the items listed under views and menus go by names the application takes,
+--at and --pick name one widget (a picked click triggers nothing), and the --html page shows the
+names in a real browser (a screenshot of it in the artifacts)."""
 
 import ctypes
 import json
@@ -68,6 +69,56 @@ def test_every_printed_name_leads_back_to_its_widget(vel):
         assert widget["className"] == node["class"]
         if node["visible"]:
             assert vel.find(node["name"])["widget"]["objectName"] == object_name
+
+
+def _items_of(tree, name):
+    node = next((n for n in named_nodes(tree) if n["name"] == name), None)
+    assert node is not None, f"no widget {name} in the tree"
+    return node
+
+
+def _every_item(items):
+    for item in items:
+        yield item
+        yield from _every_item(item["children"])
+
+
+def test_items_are_listed_under_their_widgets_by_names_the_application_takes(vel):
+    tree = vel.widgetTree()
+    printed = inspect("--socket", vel.path)
+    entries = _items_of(tree, "Entries")
+    assert [(row["kind"], row["text"], row["name"]) for row in entries["items"]] == [
+        ("table row", "MyBank", "Entries.MyBank"), ("table row", "Mail", "Entries.Mail"),
+        ("table row", "Shop", "Entries.Shop")]
+    assert entries["itemsLeftOut"] == 0 and entries["menuBar"] is None
+    mail_cells = entries["items"][1]["children"]
+    assert [(cell["kind"], cell["text"], cell["name"]) for cell in mail_cells] == [
+        ("table cell", "Mail", "Entries.Mail.Title"),
+        ("table cell", "bob", "Entries.Mail.Username")]
+    views = [entries, _items_of(tree, "Pages"), _items_of(tree, "Mode"),
+             _items_of(tree, "ClipList"), _items_of(tree, "ShotTree")]
+    for view in views:
+        assert view["items"], view["name"]
+        for item in _every_item(view["items"]):
+            # Every listed name, as printed, reads back the item's own text.
+            assert item["name"] is not None, item["reason"]
+            assert item["name"] in printed
+            assert vel.widgetProperty(item["name"], "text") == item["text"], item["name"]
+    # The names the inspector lists are the ones clicks take.
+    chosen = {view["name"]: {item["text"]: item["name"] for item in _every_item(view["items"])}
+              for view in views}
+    for name, event in [(chosen["Entries"]["bob"], "cell:bob"),
+                        (chosen["Pages"]["Advanced"], "tab:Advanced"),
+                        (chosen["Mode"]["Medium"], "combo:Medium")]:
+        assert vel.mouseLeftClick(name) is True, name
+        assert wait_until(lambda: event in event_log(vel)), (name, event_log(vel))
+    # A menu bar's items are the paths menuBarSelect takes, after the bar's name.
+    bar = next(node for node in named_nodes(tree) if node["class"] == "Rox_MenuBar")
+    png = next(item for item in _every_item(bar["items"]) if item["text"] == "PNG")
+    assert (bar["menuBar"], png["name"]) == ("MenuBar", "File.Export.Image.PNG")
+    assert 'menuBarSelect("MenuBar", "File.Export.Image.PNG")  menu item  "PNG"' in printed
+    assert vel.menuBarSelect(bar["menuBar"], png["name"]) is True
+    assert wait_until(lambda: "triggered:PNG" in event_log(vel)), event_log(vel)
 
 
 def test_launching_the_application_itself(sample_app_argv):
@@ -178,6 +229,10 @@ def test_the_page_shows_the_names_in_chromium(vel, tmp_path, request):
     rectangles = int(html.split('data-rectangles="', 1)[1].split('"', 1)[0])
     assert rectangles > 20
     assert 'class="name">ApplyButton<' in html, "the tree beside the screenshot"
+    # Items under their widgets, each name whole: long ones wrap, nothing is cut to an ellipsis.
+    assert 'class="name">Entries.Mail.Username<' in html
+    assert 'class="name">File.Export.Image.PNG<' in html
+    assert "ellipsis" not in text
     shot = os.path.join(_artifacts(request), "inspector-page.png")
     if os.path.exists(shot):
         os.remove(shot)

@@ -1,25 +1,43 @@
 // The inspector's names on fixed and generated widget trees: every name resolves back to its
 // widget under both look-ups, no shorter name exists (checked by trying every shorter one), a
-// unique object name is the whole name, and an unnameable widget gives null and a reason.
+// unique object name is the whole name, and an unnameable widget gives null and a reason. The
+// items of views and menus, each name resolved back by the name engine, bounded per view.
 #include <Vel_FailureReason.h>
 #include <Vel_Inspector.h>
+#include <Vel_Menus.h>
 #include <Vel_NameResolution.h>
 #include <Vel_WidgetAddressing.h>
 
+#include <Rox_ActionMatching.h>
+#include <Rox_ItemNodes.h>
+#include <Rox_NameEngine.h>
 #include <Rox_WindowOrder.h>
 
 #include <QAbstractButton>
+#include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -529,6 +547,501 @@ TEST(Inspector, ABadBoundForPickingIsRefusedAtOnce) {
     QString reason;
     EXPECT_TRUE(Vel_Toolkit::pickWidget(0, reason).isNull());
     EXPECT_TRUE(reason.contains("no mouse button was pressed")) << reason.toStdString();
+}
+
+// ---- Items ---------------------------------------------------------------------------------
+
+using Vel_Toolkit::Vel_InspectedItem;
+using Vel_Toolkit::Vel_WidgetTreeNode;
+
+const Vel_WidgetTreeNode* nodeNamed(const QList<Vel_WidgetTreeNode>& nodes, const QString& name) {
+    for (const auto& node : nodes) {
+        if (node.hierarchyName == name)
+            return &node;
+        if (const Vel_WidgetTreeNode* found = nodeNamed(node.children, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The items below a node as lines "kind|text|name" (an unnamed item "kind|text|-"), children
+// indented by two spaces, a count left out as "+n".
+void itemLines(const QList<Vel_InspectedItem>& items, int leftOut, const QString& indent,
+               QStringList& lines) {
+    for (const auto& item : items) {
+        lines << indent + item.kind + "|" + item.text + "|" +
+                     (item.name.isNull() ? QString("-") : item.name);
+        itemLines(item.children, item.childrenLeftOut, indent + "  ", lines);
+    }
+    if (leftOut > 0)
+        lines << indent + "+" + QString::number(leftOut);
+}
+
+QStringList itemLinesOf(const Vel_WidgetTreeNode* node) {
+    QStringList lines;
+    if (node)
+        itemLines(node->items, node->itemsLeftOut, QString(), lines);
+    return lines;
+}
+
+Rox_NameEngine::Result resolveItem(const QString& name, bool finder) {
+    Rox_NameEngine::Settings settings = Rox_NameEngine::resolverSettings();
+    settings.items = true;
+    return Rox_NameEngine::resolve(Rox_NameEngine::parse(name, true), nullptr,
+                                   finder ? Rox_NameEngine::finderSettings() : settings);
+}
+
+const char* kindOf(Rox_ItemNodes::Kind kind) {
+    switch (kind) {
+    case Rox_ItemNodes::Kind::ListItem:
+        return "list item";
+    case Rox_ItemNodes::Kind::TreeItem:
+        return "tree item";
+    case Rox_ItemNodes::Kind::TableRow:
+        return "table row";
+    case Rox_ItemNodes::Kind::TableCell:
+        return "table cell";
+    case Rox_ItemNodes::Kind::Tab:
+        return "tab";
+    case Rox_ItemNodes::Kind::ComboEntry:
+        return "combo entry";
+    default:
+        return "none";
+    }
+}
+
+// Where an item sits: its row (a tab's index) and column, and its parents' rows, outermost
+// first; what the inspector listed at that place must be what its name resolves to.
+QString placeOf(const Rox_ItemNodes::Item& item) {
+    if (item.kind == Rox_ItemNodes::Kind::Tab)
+        return QString::number(item.tab);
+    QString place = QString("%1,%2").arg(item.index.row()).arg(item.index.column());
+    for (QModelIndex up = item.index.parent(); up.isValid(); up = up.parent())
+        place = QString::number(up.row()) + "/" + place;
+    return place;
+}
+
+// Resolves every listed name of a view's items with both look-ups (the finder only for a shown
+// view) and checks it gives an item of the listed kind and text, at the place the listing order
+// says: each level's items in order, hidden rows skipped. Returns how many it checked.
+int expectItemsLeadBack(const QList<Vel_InspectedItem>& items, QWidget* holder, bool shown) {
+    int checked = 0;
+    QSet<QString> places;
+    std::function<void(const QList<Vel_InspectedItem>&)> walk = [&](const auto& level) {
+        for (const Vel_InspectedItem& item : level) {
+            walk(item.children);
+            if (item.name.isNull()) {
+                EXPECT_FALSE(item.unnamedReason.isEmpty()) << item.text.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(item.unnamedReason.isEmpty()) << item.unnamedReason.toStdString();
+            for (const bool finder : {false, true}) {
+                if (finder && !shown)
+                    continue;
+                const Rox_NameEngine::Result back = resolveItem(item.name, finder);
+                ASSERT_EQ(back.kind, Rox_NameEngine::Result::Item)
+                    << item.name.toStdString() << (finder ? " (finder)" : "");
+                EXPECT_EQ(back.item.holder, holder) << item.name.toStdString();
+                EXPECT_EQ(kindOf(back.item.kind), item.kind) << item.name.toStdString();
+                EXPECT_EQ(Rox_ItemNodes::itemText(back.item), item.text) << item.name.toStdString();
+                if (!finder) {
+                    const QString place = placeOf(back.item) + "|" + item.kind;
+                    EXPECT_FALSE(places.contains(place))
+                        << "two names lead to one item: " << item.name.toStdString();
+                    places.insert(place);
+                }
+            }
+            ++checked;
+        }
+    };
+    walk(items);
+    return checked;
+}
+
+class InspectorItems : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<QMainWindow>();
+        window->setObjectName("itemsWindow");
+        window->resize(700, 900);
+        auto* central = new QWidget;
+        central->setObjectName("central");
+        window->setCentralWidget(central);
+        auto* layout = new QVBoxLayout(central);
+
+        clips = new QListWidget;
+        clips->setObjectName("clips");
+        clips->addItems({"Clip A", "Clip B", "Clip A", "v1.2 notes", "", "#1", "Hidden"});
+        clips->setRowHidden(6, true);
+        layout->addWidget(clips);
+
+        groups = new QTreeWidget;
+        groups->setObjectName("groups");
+        auto* root = new QTreeWidgetItem(groups, {"Root"});
+        new QTreeWidgetItem(root, {"Banking"});
+        auto* mail = new QTreeWidgetItem(root, {"Mail"});
+        new QTreeWidgetItem(mail, {"Inbox"});
+        new QTreeWidgetItem(mail, {"Inbox"});
+        new QTreeWidgetItem(groups, {"Banking"});
+        layout->addWidget(groups);
+
+        entries = new QTableWidget(3, 2);
+        entries->setObjectName("entries");
+        entries->setHorizontalHeaderLabels({"Title", "User.Name"});
+        const char* cells[3][2] = {{"MyBank", "alice"}, {"Mail", "bob"}, {"Mail", "eve"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                entries->setItem(r, c, new QTableWidgetItem(cells[r][c]));
+        layout->addWidget(entries);
+
+        pages = new QTabWidget;
+        pages->setObjectName("pages");
+        pages->addTab(new QWidget, "&General");
+        pages->addTab(new QWidget, "Advanced");
+        pages->addTab(new QWidget, "Advanced");
+        layout->addWidget(pages);
+
+        mode = new QComboBox;
+        mode->setObjectName("mode");
+        mode->addItems({"Fast", "Slow", "Fast"});
+        layout->addWidget(mode);
+
+        // The bar has no name of its own: menuBarSelect goes by the main window.
+        QMenu* file = window->menuBar()->addMenu("&File");
+        file->addAction("&Open...");
+        file->addSeparator();
+        file->addAction("Save")->setEnabled(false);
+        file->addAction("Secret")->setVisible(false);
+        QMenu* edit = window->menuBar()->addMenu("&Edit");
+        QMenu* find = edit->addMenu("&Find");
+        find->addAction("&Next");
+        find->addAction("Previous");
+        edit->addAction("v2.0 upgrade")->setObjectName("upgrade");
+        edit->addAction("a.b"); // no node picks it
+
+        window->show();
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<QMainWindow> window;
+    QListWidget* clips = nullptr;
+    QTreeWidget* groups = nullptr;
+    QTableWidget* entries = nullptr;
+    QTabWidget* pages = nullptr;
+    QComboBox* mode = nullptr;
+};
+
+TEST_F(InspectorItems, EachViewListsItsItemsByNamesThatLeadBack) {
+    const QList<Vel_WidgetTreeNode> tree = Vel_Toolkit::widgetTree();
+    const struct {
+        QWidget* widget;
+        QWidget* holder;
+        QStringList lines;
+    } cases[] = {
+        // A repeat and a text that reads as a position go by their positions; a full stop is
+        // cut out of a text test; an empty text has a position only; a hidden row is not there.
+        {clips,
+         clips,
+         {"list item|Clip A|clips.Clip A", "list item|Clip B|clips.Clip B",
+          "list item|Clip A|clips.#2", "list item|v1.2 notes|clips.{text~='2 notes'}",
+          "list item||clips.#4", "list item|#1|clips.#5"}},
+        // Children nested below their parents, a repeated child by its position among them.
+        {groups,
+         groups,
+         {"tree item|Root|groups.Root", "  tree item|Banking|groups.Root.Banking",
+          "  tree item|Mail|groups.Root.Mail", "    tree item|Inbox|groups.Root.Mail.Inbox",
+          "    tree item|Inbox|groups.Root.Mail.#1", "tree item|Banking|groups.Banking"}},
+        // Rows by their first shown cell, cells below them by their headers (one with a full
+        // stop by a text test on its first longest part).
+        {entries,
+         entries,
+         {"table row|MyBank|entries.MyBank", "  table cell|MyBank|entries.MyBank.Title",
+          "  table cell|alice|entries.MyBank.{text~='User'}", "table row|Mail|entries.Mail",
+          "  table cell|Mail|entries.Mail.Title", "  table cell|bob|entries.Mail.{text~='User'}",
+          "table row|Mail|entries.#2", "  table cell|Mail|entries.#2.Title",
+          "  table cell|eve|entries.#2.{text~='User'}"}},
+        // Tabs by their text without the "&", under the tab widget, not under its bar.
+        {pages,
+         pages->tabBar(),
+         {"tab|General|pages.General", "tab|Advanced|pages.Advanced", "tab|Advanced|pages.#2"}},
+        {mode,
+         mode,
+         {"combo entry|Fast|mode.Fast", "combo entry|Slow|mode.Slow", "combo entry|Fast|mode.#2"}},
+    };
+    for (const auto& c : cases) {
+        const QString name = hierarchyNameOf(c.widget);
+        SCOPED_TRACE(name.toStdString());
+        const Vel_WidgetTreeNode* node = nodeNamed(tree, name);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(itemLinesOf(node), c.lines);
+        EXPECT_EQ(node->itemsLeftOut, 0);
+        EXPECT_TRUE(node->menuBarName.isNull());
+        EXPECT_EQ(expectItemsLeadBack(node->items, c.holder, true), c.lines.size());
+    }
+    // The tab bar and the combo box's popup view list nothing of their own.
+    std::function<void(const QList<Vel_WidgetTreeNode>&)> noRepeats = [&](const auto& nodes) {
+        for (const auto& node : nodes) {
+            if (node.className == "QTabBar" || node.className == "QComboBoxListView") {
+                EXPECT_TRUE(node.items.isEmpty()) << node.className.toStdString();
+            }
+            noRepeats(node.children);
+        }
+    };
+    noRepeats(tree);
+}
+
+TEST_F(InspectorItems, AMenuBarListsItsItemsAsThePathsMenuBarSelectTakes) {
+    const QList<Vel_WidgetTreeNode> tree = Vel_Toolkit::widgetTree();
+    const QString barName = hierarchyNameOf(window->menuBar());
+    const Vel_WidgetTreeNode* bar = nodeNamed(tree, barName);
+    ASSERT_TRUE(bar) << barName.toStdString();
+    EXPECT_EQ(bar->menuBarName, barName);
+    EXPECT_EQ(Vel_Toolkit::Detail::menuBarOf(fullyResolveNameToWidget(bar->menuBarName)),
+              window->menuBar());
+    // Separators and hidden items are not there; a disabled one is; a submenu is nested; an
+    // ellipsis is left out of the path, a text with a full stop goes by its object name.
+    const QStringList lines = {"menu item|File|File",
+                               "  menu item|Open...|File.Open",
+                               "  menu item|Save|File.Save",
+                               "menu item|Edit|Edit",
+                               "  menu item|Find|Edit.Find",
+                               "    menu item|Next|Edit.Find.Next",
+                               "    menu item|Previous|Edit.Find.Previous",
+                               "  menu item|v2.0 upgrade|Edit.upgrade",
+                               "  menu item|a.b|-"};
+    EXPECT_EQ(itemLinesOf(bar), lines);
+    // A menu window lists its items by the same paths from the bar.
+    int findMenus = 0;
+    for (const auto& top : tree) {
+        if (top.className == "QMenu" && top.items.size() == 2 && top.items.at(0).text == "Next") {
+            ++findMenus;
+            EXPECT_EQ(top.menuBarName, bar->menuBarName);
+            EXPECT_EQ(itemLinesOf(&top), lines.mid(5, 2).replaceInStrings("    ", ""));
+        }
+    }
+    EXPECT_EQ(findMenus, 1);
+    std::function<void(const QList<Vel_InspectedItem>&)> walk = [&](const auto& items) {
+        for (const auto& item : items) {
+            walk(item.children);
+            if (item.name.isNull()) {
+                EXPECT_TRUE(item.unnamedReason.contains("no text or object name"))
+                    << item.unnamedReason.toStdString();
+                continue;
+            }
+            QAction* action =
+                Rox_ActionMatching::findActionByPath(window->menuBar()->actions(), item.name);
+            ASSERT_TRUE(action) << item.name.toStdString();
+            EXPECT_EQ(Rox_ActionMatching::textWithoutMnemonic(action->text()), item.text);
+        }
+    };
+    walk(bar->items);
+}
+
+TEST_F(InspectorItems, AnUnnamedViewListsItsItemsWithoutNamesAndSaysWhy) {
+    auto other = std::make_unique<QWidget>();
+    other->setObjectName("other");
+    auto* layout = new QVBoxLayout(other.get());
+    for (int i = 0; i < 2; ++i) {
+        auto* list = new QListWidget;
+        list->setObjectName("twin");
+        list->addItem("only");
+        list->hide();
+        layout->addWidget(list);
+    }
+    other->show();
+    const QList<Vel_WidgetTreeNode> tree = Vel_Toolkit::widgetTree();
+    int unnamed = 0;
+    std::function<void(const QList<Vel_WidgetTreeNode>&)> walk = [&](const auto& nodes) {
+        for (const auto& node : nodes) {
+            if (node.objectName == "twin" && node.hierarchyName.isNull()) {
+                ++unnamed;
+                ASSERT_EQ(node.items.size(), 1);
+                EXPECT_TRUE(node.items.at(0).name.isNull());
+                EXPECT_TRUE(node.items.at(0).unnamedReason.startsWith("the widget has no name"))
+                    << node.items.at(0).unnamedReason.toStdString();
+            }
+            walk(node.children);
+        }
+    };
+    walk(tree);
+    EXPECT_EQ(unnamed, 1) << "the first twin has a name, the second none";
+}
+
+// Rows handed out ten at a time as a view asks for more; the inspector never asks.
+class LazyRows : public QAbstractListModel {
+public:
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : fetched;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        return index.row() == 1 ? QString("Row 0") : QString("Row %1").arg(index.row());
+    }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && fetched < 1000;
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (parent.isValid())
+            return;
+        beginInsertRows(QModelIndex(), fetched, fetched + 9);
+        fetched += 10;
+        endInsertRows();
+    }
+    int fetched = 0;
+};
+
+TEST_F(InspectorItems, ALazyModelIsNeverAskedForMoreRows) {
+    LazyRows rows;
+    auto* lazy = new QListView(window->centralWidget());
+    lazy->setObjectName("lazy");
+    lazy->setModel(&rows);
+    window->centralWidget()->layout()->addWidget(lazy);
+    lazy->show();
+    QApplication::processEvents();
+    const int fetched = rows.fetched;
+    ASSERT_GT(fetched, 1);
+    const QList<Vel_WidgetTreeNode> tree = Vel_Toolkit::widgetTree();
+    const Vel_WidgetTreeNode* node = nodeNamed(tree, "lazy");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(rows.fetched, fetched);
+    ASSERT_EQ(node->items.size(), fetched);
+    EXPECT_EQ(node->items.at(0).name, "lazy.Row 0");
+    // The repeat has only its position, and a search for it would read to the end and fetch.
+    EXPECT_TRUE(node->items.at(1).name.isNull());
+    EXPECT_TRUE(node->items.at(1).unnamedReason.contains("fetches more rows"))
+        << node->items.at(1).unnamedReason.toStdString();
+    EXPECT_EQ(node->items.at(2).name, "lazy.Row 2");
+}
+
+// A window of its own holding `view`, shown; widgetTree timed over the whole application and
+// the time printed (a figure to read, not a bound: bench/ compares it with a peer).
+struct TimedView {
+    std::unique_ptr<QWidget> window;
+    QList<Vel_WidgetTreeNode> tree;
+    const Vel_WidgetTreeNode* node = nullptr;
+
+    TimedView(QWidget* view, const char* what) : window(std::make_unique<QWidget>()) {
+        window->setObjectName("big");
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(view);
+        window->show();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        tree = Vel_Toolkit::widgetTree();
+        std::printf("widgetTree with %s: %lld ms\n", what, static_cast<long long>(timer.elapsed()));
+        node = nodeNamed(tree, view->objectName());
+    }
+};
+
+TEST_F(InspectorItems, AThousandRowViewIsNamedWithinItsBoundTheRestCounted) {
+    constexpr int kBound = Vel_Toolkit::kMaxInspectedItemsPerView;
+    constexpr int kOver = 7;
+    {
+        auto* list = new QListWidget;
+        list->setObjectName("bigList");
+        for (int row = 0; row < kBound + kOver; ++row)
+            list->addItem(QString("Row %1").arg(row));
+        const TimedView timed(list, "a 1,007-row list");
+        ASSERT_TRUE(timed.node);
+        EXPECT_EQ(timed.node->items.size(), kBound);
+        EXPECT_EQ(timed.node->itemsLeftOut, kOver);
+        EXPECT_EQ(timed.node->items.last().name, QString("bigList.Row %1").arg(kBound - 1));
+        EXPECT_EQ(expectItemsLeadBack(timed.node->items, list, true), kBound);
+    }
+    {
+        // Every text the same: each row by its position, a search for which reads every row.
+        auto* list = new QListWidget;
+        list->setObjectName("sameList");
+        for (int row = 0; row < kBound; ++row)
+            list->addItem(QStringLiteral("same"));
+        const TimedView timed(list, "a 1,000-row list of one text");
+        ASSERT_TRUE(timed.node);
+        ASSERT_EQ(timed.node->items.size(), kBound);
+        EXPECT_EQ(timed.node->items.at(0).name, "sameList.same");
+        EXPECT_EQ(timed.node->items.at(999).name, "sameList.#999");
+        EXPECT_EQ(expectItemsLeadBack(timed.node->items, list, true), kBound);
+    }
+    {
+        auto* table = new QTableWidget(kBound, 3);
+        table->setObjectName("bigTable");
+        table->setHorizontalHeaderLabels({"Id", "Title", "Owner"});
+        for (int row = 0; row < table->rowCount(); ++row) {
+            table->setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+            table->setItem(row, 1, new QTableWidgetItem(QString("Entry %1").arg(row % 10)));
+            table->setItem(row, 2, new QTableWidgetItem("me"));
+        }
+        const TimedView timed(table, "a 1,000-row table of 3 columns");
+        ASSERT_TRUE(timed.node);
+        const auto& rows = timed.node->items;
+        EXPECT_EQ(rows.size(), kBound);
+        EXPECT_EQ(timed.node->itemsLeftOut, 0);
+        EXPECT_EQ(rows.at(17).name, "bigTable.17");
+        ASSERT_EQ(rows.at(17).children.size(), 3);
+        EXPECT_EQ(rows.at(17).children.at(1).name, "bigTable.17.Title");
+        EXPECT_EQ(rows.at(17).children.at(1).text, "Entry 7");
+        EXPECT_EQ(expectItemsLeadBack(rows, table, true), kBound * 4);
+    }
+    {
+        // Children past the bound are counted where they were left out.
+        auto* tree = new QTreeWidget;
+        tree->setObjectName("bigTree");
+        for (int top = 0; top < 3; ++top) {
+            auto* item = new QTreeWidgetItem(tree, {QString("Top %1").arg(top)});
+            for (int child = 0; child < kBound / 2; ++child)
+                new QTreeWidgetItem(item, {QString("Child %1").arg(child)});
+        }
+        const TimedView timed(tree, "a tree of 3 items of 500 children");
+        ASSERT_TRUE(timed.node);
+        const auto& tops = timed.node->items;
+        // Top 0 and its children, Top 1 and the children that fit; Top 2 is left out whole.
+        ASSERT_EQ(tops.size(), 2);
+        EXPECT_EQ(timed.node->itemsLeftOut, 1);
+        EXPECT_EQ(tops.at(0).children.size(), kBound / 2);
+        EXPECT_EQ(tops.at(0).childrenLeftOut, 0);
+        const int fitting = kBound - 2 - kBound / 2;
+        EXPECT_EQ(tops.at(1).children.size(), fitting);
+        EXPECT_EQ(tops.at(1).childrenLeftOut, kBound / 2 - fitting);
+        EXPECT_EQ(tops.at(1).children.last().name,
+                  QString("bigTree.Top 1.Child %1").arg(fitting - 1));
+        EXPECT_EQ(expectItemsLeadBack(tops, tree, true), kBound);
+    }
+}
+
+TEST_F(InspectorItems, TheTreeDataCarriesTheItems) {
+    const QVariantList data = Vel_Toolkit::widgetTreeData();
+    QVariantMap entriesData;
+    QVariantMap barData;
+    std::function<void(const QVariantList&)> walk = [&](const QVariantList& nodes) {
+        for (const QVariant& v : nodes) {
+            const QVariantMap m = v.toMap();
+            EXPECT_TRUE(m.contains("items") && m.contains("itemsLeftOut") && m.contains("menuBar"));
+            if (m.value("name").toString() == "entries")
+                entriesData = m;
+            if (m.value("class").toString() == "QMenuBar")
+                barData = m;
+            walk(m.value("children").toList());
+        }
+    };
+    walk(data);
+    const QVariantList rows = entriesData.value("items").toList();
+    ASSERT_EQ(rows.size(), 3);
+    const QVariantMap third = rows.at(2).toMap();
+    EXPECT_EQ(third.value("kind").toString(), "table row");
+    EXPECT_EQ(third.value("text").toString(), "Mail");
+    EXPECT_EQ(third.value("name").toString(), "entries.#2");
+    EXPECT_EQ(third.value("reason").toString(), "");
+    EXPECT_EQ(third.value("itemsLeftOut").toInt(), 0);
+    EXPECT_EQ(third.value("children").toList().at(1).toMap().value("name").toString(),
+              "entries.#2.{text~='User'}");
+    EXPECT_EQ(entriesData.value("itemsLeftOut").toInt(), 0);
+    EXPECT_TRUE(entriesData.value("menuBar").isNull());
+    EXPECT_EQ(barData.value("menuBar").toString(), hierarchyNameOf(window->menuBar()));
+    const QVariantList edit =
+        barData.value("items").toList().at(1).toMap().value("children").toList();
+    EXPECT_TRUE(edit.at(2).toMap().value("name").isNull());
+    EXPECT_FALSE(edit.at(2).toMap().value("reason").toString().isEmpty());
 }
 
 } // namespace

@@ -247,6 +247,9 @@ TEST_F(ItemNodes, ComboEntriesAndLazyModels) {
     for (const Expected& c : cases)
         expect(c);
     EXPECT_EQ(find("mode.Slow").point, Rox_NameEngine::widgetPointOfInterest(mode));
+    // With the pointer's settings too, the closed popup is not made by looking.
+    EXPECT_EQ(find("mode.Slow", Rox_NameEngine::pointerSettings()).kind, Result::Item);
+    EXPECT_FALSE(mode->findChild<QAbstractItemView*>()) << "a look-up made the popup";
 
     const int before = lazy.fetched;
     EXPECT_LT(before, 58);
@@ -375,6 +378,67 @@ TEST_F(ItemNodes, ChildTextsAreBoundedWithTheRestCounted) {
     EXPECT_TRUE(Rox_ItemNodes::childTexts(nullptr, &leaf.item, 10, more).isEmpty());
     EXPECT_EQ(Rox_ItemNodes::childTexts(mode, nullptr, 10, more),
               (QVector<QStringList>{{"Fast"}, {"Slow"}, {"v2.0"}}));
+}
+
+// childItems gives the items whose texts childTexts reads, in the same order and bound; nodeOf
+// the one node of each below the item above it.
+TEST_F(ItemNodes, ChildItemsAreThoseChildTextsReadsEachWithItsOneNode) {
+    const Result root = find("groups.Root");
+    const Result mailRow = find("entries.Mail");
+    ASSERT_EQ(mailRow.item.kind, Kind::TableRow);
+    const struct {
+        QWidget* holder;
+        const Rox_ItemNodes::Item* parent;
+        int bound;
+        Kind kind;
+        QStringList byText;
+        QStringList byPosition;
+    } cases[] = {
+        {clips,
+         nullptr,
+         6,
+         Kind::ListItem,
+         {"Clip A", "Clip B", "{text~='2 notes'}", "#3", "#4", "Clip A"},
+         {"#0", "#1", "#2", "#3", "#4", "#5"}},
+        {groups, nullptr, 10, Kind::TreeItem, {"Root", "Banking"}, {"#0", "#1"}},
+        {nullptr, &root.item, 10, Kind::TreeItem, {"Banking", "Mail"}, {"#0", "#1"}},
+        {entries, nullptr, 10, Kind::TableRow, {"MyBank", "Mail", "#2"}, {"#0", "#1", "#2"}},
+        // A row's shown cells by their headers, or by "#column" (the hidden Id is column 0).
+        {nullptr, &mailRow.item, 10, Kind::TableCell, {"Title", "Username"}, {"#1", "#2"}},
+        {tabs->tabBar(), nullptr, 2, Kind::Tab, {"Browse Data", "Execute SQL"}, {"#0", "#1"}},
+        {mode, nullptr, 10, Kind::ComboEntry, {"Fast", "Slow", "{text~='v2'}"}, {"#0", "#1", "#2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byText.join('|').toStdString());
+        int more = -1;
+        int textsMore = -1;
+        const QVector<Rox_ItemNodes::Item> items =
+            Rox_ItemNodes::childItems(c.holder, c.parent, c.bound, more);
+        const QVector<QStringList> texts =
+            Rox_ItemNodes::childTexts(c.holder, c.parent, c.bound, textsMore);
+        EXPECT_EQ(more, textsMore);
+        QStringList byText;
+        QStringList byPosition;
+        QStringList shown;
+        for (const Rox_ItemNodes::Item& item : items) {
+            EXPECT_EQ(item.kind, c.kind);
+            byText << Rox_ItemNodes::nodeOf(item, false);
+            byPosition << Rox_ItemNodes::nodeOf(item, true);
+            shown << Rox_ItemNodes::itemText(item);
+        }
+        EXPECT_EQ(byText, c.byText);
+        EXPECT_EQ(byPosition, c.byPosition);
+        if (c.kind == Kind::TableCell) {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_EQ(shown, texts.first());
+        } else {
+            QStringList firsts;
+            for (const QStringList& row : texts)
+                firsts << row.value(0);
+            EXPECT_EQ(shown, firsts);
+        }
+    }
+    EXPECT_EQ(Rox_ItemNodes::nodeOf(Rox_ItemNodes::Item(), false), QString());
 }
 
 TEST_F(ItemNodes, NodesOfAnItemNameItBack) {
