@@ -20,6 +20,7 @@
 #include "Vel_Recorder.h"
 #include "Vel_Scheduling.h"
 #include "Vel_Settle.h"
+#include "Vel_TargetGeometry.h"
 #include "Vel_TreeOperations.h"
 #include "Vel_Waits.h"
 #include "Vel_WidgetAddressing.h"
@@ -314,6 +315,14 @@ QJsonValue findByName(const QString& name) {
         {"x", point.x()}, {"y", point.y()}, {"widget", widgetToJson(poi.getWidget())}};
 }
 
+QJsonValue targetGeometryOf(const QString& name) {
+    const QRect rect = Vel_Toolkit::targetGeometry(name);
+    if (!rect.isValid())
+        return QJsonValue();
+    return QJsonObject{
+        {"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}};
+}
+
 VirtualKeyEntry virtualKeyOf(Qt::Key key, bool keypad) {
     return lookupVirtualKey(key, keypad);
 }
@@ -473,6 +482,10 @@ Vel_AutomationMethods makeStandard() {
         "The widget `name` addresses as {'objectName', 'className', 'visible', 'enabled'}.");
     m.add("find", &findByName, {"name"},
           "The point of interest of a visible widget: {'x', 'y', 'widget'}.", Failure::Null);
+    m.add("targetGeometry", &targetGeometryOf, {"name"},
+          "The screen rectangle of the visible target `name` gives (a widget, an item, a menu "
+          "item): {'x', 'y', 'width', 'height'}.",
+          Failure::Null);
     m.add("maximizeAppMainWindow", &Vel_Toolkit::maximizeAppMainWindow, {},
           "Show the main window maximised.");
     m.add("activateWindow", &Vel_Toolkit::activateWindow,

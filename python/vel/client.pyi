@@ -178,6 +178,8 @@ class Client:
         """Stop recording; the steps: [{'function', 'arguments', 'comment', 'call'}, ...]."""
     def subMenuBarSelect(self, path: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> int:
         """Trigger a menu item by its path without opening the menus; 0, or a negative code."""
+    def targetGeometry(self, name: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Any:
+        """The screen rectangle of the visible target `name` gives (a widget, an item, a menu item): {'x', 'y', 'width', 'height'}."""
     def typeWithModifiers(self, text: str, modifiers: Union[List[str], int], keypad: bool = False, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """Type `text` with modifiers held: a list such as ['Shift', 'Control'] or the flags' value."""
     def version(self, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Any:

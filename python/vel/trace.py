@@ -87,37 +87,18 @@ def _data_uri(png):
     return "data:image/png;base64," + base64.b64encode(png).decode("ascii")
 
 
-def _find_in_tree(nodes, name):
-    for node in nodes or ():
-        if node.get("name") == name:
-            return node
-        found = _find_in_tree(node.get("children"), name)
-        if found:
-            return found
-    return None
-
-
 def screen_rect(client, name):
-    """(x, y, width, height) of the widget `name` on the screen, or None.
-
-    The inspector's tree has every widget's screen geometry under its shortest name. A name
-    that resolves to nothing leaves its reason; the tree call that follows clears it again, so
-    looking does not change what lastFailureReason says of the test's own calls."""
+    """(x, y, width, height) of the target `name` on the screen (a widget, an item of a view, a
+    menu item), or None. One request: the application's own look-up, nothing else read; each
+    reply carries its own reason, so looking changes nothing the test's calls said."""
     # Geometry is a decoration: whatever fails, the step is kept without it.
     try:
-        shortest = client.call("hierarchyNameOf", name)
-    except Exception:  # noqa: BLE001 - a strict client raises where a name resolves to nothing
-        shortest = None
-    try:
-        tree = client.call("widgetTreeData")
-    except Exception:  # noqa: BLE001
+        g = client.call("targetGeometry", name, strict=False)
+    except Exception:  # noqa: BLE001 - an application that is gone, a call given up on
         return None
-    node = _find_in_tree(tree, shortest) if shortest else None
-    if not node:
+    if not g:
         return None
-    g = node.get("geometry") or {}
-    return (int(g.get("x", 0)), int(g.get("y", 0)), int(g.get("width", 0)),
-            int(g.get("height", 0)))
+    return (int(g["x"]), int(g["y"]), int(g["width"]), int(g["height"]))
 
 
 class TraceRecorder:

@@ -36,3 +36,20 @@ def test_items_are_clicked_chosen_and_dragged_by_their_texts(vel):
     assert vel.widgetProperty("MainWindow.Mode", "currentText") == "Medium"
     vel.dragAndDrop("MainWindow.ClipList.Clip C", "MainWindow.BinList", {"x": 0, "y": 0}, False)
     assert logged(vel, "dropped:Clip C")
+
+
+def test_the_geometry_of_a_target_is_the_widgets_or_the_items_own(vel):
+    table = vel.targetGeometry("MainWindow.Entries")
+    cell = vel.targetGeometry("MainWindow.Entries.Mail.Username")
+    row = vel.targetGeometry("MainWindow.Entries.Mail")
+    for rect in (cell, row):
+        assert table["x"] <= rect["x"] and rect["x"] + rect["width"] <= table["x"] + table["width"]
+        assert table["y"] < rect["y"] and rect["y"] + rect["height"] <= table["y"] + table["height"]
+        assert 0 < rect["height"] < table["height"] // 3
+    assert cell["x"] > row["x"], (cell, row)  # the second column's cell, the row's first cell
+    # What the pointer operations aim at is the middle of that rectangle.
+    aim = vel.find("MainWindow.Entries.Mail.Username")
+    assert (aim["x"], aim["y"]) == (cell["x"] + (cell["width"] - 1) // 2,
+                                    cell["y"] + (cell["height"] - 1) // 2)
+    assert vel.targetGeometry("MainWindow.Entries.Nobody", strict=False) is None
+    assert 'node "Nobody" matched nothing' in vel.last_reason
