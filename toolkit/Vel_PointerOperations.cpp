@@ -387,6 +387,11 @@ bool mouseDoubleClick(const QString& name, MouseButton button) {
     if (!aim.poi.getWidget())
         return Detail::failBecauseOfLast("mouseDoubleClick", name,
                                          QStringLiteral("nothing was found"));
+    // Its popup closes on the first click, and the second would land on the box beneath.
+    if (aim.named.item.kind == Rox_ItemNodes::Kind::ComboEntry)
+        return Detail::fail("mouseDoubleClick", name,
+                            QStringLiteral("a combo box's entry is chosen with one click; "
+                                           "nothing was sent"));
     return Detail::reportResult(doubleClickAt(aim.poi, aim.itemOrNull(), button),
                                 "mouseDoubleClick", name,
                                 QStringLiteral("the double-click was refused"));

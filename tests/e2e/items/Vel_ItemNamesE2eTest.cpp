@@ -115,6 +115,15 @@ TEST_F(ItemNamesE2e, AComboEntryIsChosenInItsPopup) {
     EXPECT_EQ(mode->currentText(), "Slow");
     EXPECT_FALSE(mode->view()->isVisible());
     EXPECT_EQ(eventsOnceThey({"combo:Slow"}), QStringList{"combo:Slow"});
+    // A double click has no meaning there: refused, with nothing sent.
+    QString reason;
+    inAutomationTask([&] {
+        EXPECT_FALSE(Vel_Toolkit::mouseLeftDoubleClick("MainWindow.Mode.Fast"));
+        reason = Vel_Toolkit::lastFailureReason();
+    });
+    EXPECT_TRUE(reason.contains("chosen with one click")) << reason.toStdString();
+    EXPECT_EQ(mode->currentText(), "Slow");
+    EXPECT_FALSE(mode->view()->isVisible());
 }
 
 TEST_F(ItemNamesE2e, AListItemIsDraggedByItsText) {
