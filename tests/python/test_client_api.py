@@ -3,6 +3,10 @@ reasons, actions wait for their targets, and one description of the API (the ser
 the signatures, the stub and the README's table, with every count and time bounded."""
 
 import inspect
+import os
+import shlex
+import subprocess
+import threading
 import time
 
 import pytest
@@ -92,6 +96,35 @@ def test_the_wait_names_what_was_missing_and_respects_its_bound(vel):
     assert "mouseClick('MainWindow.Missing', 'left', 1) failed" in str(caught.value)
     assert "not ready for an action within 300 ms: no visible target" in str(caught.value)
     assert 'node "Missing" matched nothing' in str(caught.value)
+
+
+def test_an_action_waits_while_another_applications_window_covers_its_target(vel, request):
+    helper = os.path.join(os.path.dirname(shlex.split(request.config.getoption("vel_app"))[0]),
+                          "vel_foreign_window")
+    if not os.path.exists(helper):
+        pytest.skip("vel_foreign_window is built with the end-to-end tests")
+    rect = vel.targetGeometry("MainWindow.NameEdit")
+    env = dict(os.environ, DISPLAY=vel.display)
+    if vel.xauthority:
+        env["XAUTHORITY"] = vel.xauthority
+    cover = subprocess.Popen(
+        [helper] + [str(v) for v in (rect["x"] - 10, rect["y"] - 10, rect["width"] + 20,
+                                     rect["height"] + 20)],
+        stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
+    try:
+        assert cover.stdout.readline().strip() == "ready"
+        with pytest.raises(vel_module.ActionFailed) as caught:
+            vel.mouseLeftClick("MainWindow.NameEdit", wait=300)
+        assert "is covered at" in str(caught.value), str(caught.value)
+        # The cover goes while the click waits: the click then goes through.
+        threading.Timer(0.5, cover.stdin.close).start()
+        vel.mouseLeftClick("MainWindow.NameEdit")
+        assert cover.wait(10) == 0
+        assert "button" not in cover.stdout.read(), "the cover was clicked"
+    finally:
+        if cover.poll() is None:
+            cover.kill()
+            cover.wait()
 
 
 def test_signatures_have_names_defaults_and_docstrings(vel):
