@@ -21,7 +21,7 @@ def test_clip_lists_look_as_approved(vel):
 
 
 def test_typed_name_arrives(vel):
-    assert vel.mouseLeftClick("MainWindow.NameEdit")
-    assert vel.keyType("evidence", False)
+    vel.mouseLeftClick("MainWindow.NameEdit")
+    vel.keyType("evidence")
     expected = "evidence" + (", made to fail" if os.environ.get(BREAK_VARIABLE) else "")
-    assert vel.waitForProperty("MainWindow.NameEdit", "text", expected, 2000)
+    vel.expect("MainWindow.NameEdit").to_have_text(expected, timeout=2000)

@@ -66,6 +66,20 @@ def test_drag_and_tree(vel):
     expect_logged(vel, "expanded:Shot 010")
 
 
+def test_items_by_their_texts(vel):
+    # Rows, cells, tabs and combo entries are named by what they show; views are read as texts.
+    assert vel.itemTexts("MainWindow.Entries")["rows"][1] == ["Mail", "bob"]
+    vel.mouseLeftClick("MainWindow.Entries.Mail.Username")
+    expect_logged(vel, "cell:bob")
+    vel.mouseLeftClick("MainWindow.Pages.Advanced")
+    vel.expect("MainWindow.Pages.Advanced").to_have_property("current", True)
+    vel.mouseLeftClick("MainWindow.Mode.Slow")
+    vel.expect("MainWindow.Mode").to_have_property("currentText", "Slow")
+    vel.dragAndDrop("MainWindow.ClipList.Clip A", "MainWindow.BinList")
+    expect_logged(vel, "dropped:Clip A")
+    vel.expect("MainWindow.Form.QPushButton{enabled=true}").to_have_count(4)
+
+
 def test_dirty_indicator(vel):
     vel.expect("ShotlistDirtyIndicator_internal").to_be_disabled()
 
