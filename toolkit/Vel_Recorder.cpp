@@ -14,6 +14,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QHash>
 #include <QKeyEvent>
@@ -248,6 +249,7 @@ private:
         Qt::MouseButton button = Qt::NoButton;
         QPoint global;
         bool newWidget = false;
+        bool comboEntry = false; // on an entry of a combo box's open popup
     };
 
     bool firstDelivery(const QMouseEvent& event) {
@@ -313,12 +315,34 @@ private:
         const QString itemName = itemNameAt(widget, press_.global, press_.target.name);
         if (!itemName.isNull()) {
             press_.target.name = itemName;
+            press_.comboEntry = inComboPopup(widget);
             return;
         }
         const QString item = itemOffTheMiddle(widget, Vel_QtCompat::eventPos(&event));
         if (!item.isEmpty())
             press_.target.comment +=
                 (press_.target.comment.isEmpty() ? QString() : QStringLiteral("; ")) + item;
+    }
+
+    // A combo box's popup is a window whose parent is the box.
+    static bool inComboPopup(const QWidget* widget) {
+        for (const QWidget* w = widget; w; w = w->parentWidget()) {
+            if (qobject_cast<const QComboBox*>(w))
+                return true;
+        }
+        return false;
+    }
+
+    // A choice in a combo box's popup replaces the click that opened the popup: its one step
+    // opens the box and chooses.
+    void foldIntoTheOpeningClick(const QString& entryName) {
+        if (!text_.isEmpty() || steps_.isEmpty())
+            return;
+        const Vel_RecordedStep& last = steps_.last();
+        const QString box = last.arguments.value(0).toString();
+        if (last.function == QLatin1String("mouseLeftClick") && !box.isEmpty() &&
+            entryName.startsWith(box + QLatin1Char('.')))
+            steps_.removeLast();
     }
 
     static QString itemNameAt(QWidget* widget, const QPoint& global, const QString& targetName) {
@@ -359,6 +383,8 @@ private:
                 return;
             }
             const bool left = press.button == Qt::LeftButton;
+            if (left && press.comboEntry)
+                foldIntoTheOpeningClick(press.target.name);
             if (left || press.button == Qt::RightButton) {
                 commitOn(press,
                          step(left ? QStringLiteral("mouseLeftClick")

@@ -53,7 +53,7 @@ EXPECTED_STEPS = [
     'vel.dragAndDrop("ClipList.Clip A", "BinList", {"x": 0, "y": 0}, False)',
     'vel.mouseLeftClick("Entries.Mail.Username")',
     'vel.mouseLeftClick("Pages.Advanced")',
-    'vel.mouseLeftClick("Mode")',
+    # The click that opened the popup and the choice in it are one step.
     'vel.mouseLeftClick("Mode.Slow")',
     'vel.mouseLeftClick("LaterButton")',
     'vel.waitForWidget("CloseButton", 10000)',
