@@ -11,8 +11,8 @@ namespace Vel_Toolkit {
 
 // The rectangle, in global screen pixels, of the visible target that `name` gives as the pointer
 // operations find it (nothing is scrolled or expanded): a widget's whole rectangle, an item's
-// visual rectangle (a combo box's entry: the box while its popup is closed), a menu item's in its
-// open menu. Invalid, with the reason in lastFailureReason(), when the name finds nothing
+// visual rectangle (a combo box's entry: what opens its popup while it is closed), a menu item's in
+// its open menu. Invalid, with the reason in lastFailureReason(), when the name finds nothing
 // visible. GUI thread or any other (the look-up runs on the GUI thread).
 VEL_EXPORT QRect targetGeometry(const QString& name);
 

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -25,6 +27,23 @@ using Rox_ItemNodes::NodeTest;
 const QLatin1Char kPositionMark('#');
 const QLatin1Char kPositionSeparator(',');
 const QByteArray kTextProperty("text");
+
+// Where a press opens a closed combo box's popup, in the box's coordinates: anywhere on it, but
+// only on the arrow of an editable one, whose text field keeps presses for itself.
+QRect comboOpenerRect(const QComboBox& combo) {
+    if (!combo.isEditable())
+        return combo.rect();
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = true;
+    option.frame = combo.hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow =
+        combo.style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo)
+            .intersected(combo.rect());
+    return arrow.isEmpty() ? combo.rect() : arrow;
+}
 
 bool textMatches(const NodeTest& test, const QString& text, bool literal) {
     if (!test.byTests || literal)
@@ -536,8 +555,10 @@ QRect globalRect(const Item& item) {
     QAbstractItemView* view = qobject_cast<QAbstractItemView*>(item.holder);
     if (auto* combo = qobject_cast<QComboBox*>(item.holder)) {
         view = madePopupView(combo);
-        if (!view || !view->isVisible())
-            return QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+        if (!view || !view->isVisible()) {
+            const QRect opener = comboOpenerRect(*combo);
+            return QRect(combo->mapToGlobal(opener.topLeft()), opener.size());
+        }
     }
     if (!view)
         return QRect();

@@ -87,8 +87,9 @@ ROXCORE_EXPORT bool hasChildren(Kind kind);
 // The text the item shows: a model item's display text, a tab's text.
 ROXCORE_EXPORT QString itemText(const Item& item);
 
-// The item's visual rectangle in global screen pixels (a combo entry: the combo box's own
-// while its popup is closed); invalid when the item is not laid out (a collapsed parent).
+// The item's visual rectangle in global screen pixels (a combo entry while its popup is closed:
+// where a press opens it, the whole box or an editable box's arrow); invalid when the item is
+// not laid out (a collapsed parent).
 ROXCORE_EXPORT QRect globalRect(const Item& item);
 
 // Scrolls the view so that the item is shown (expanding its parents in a tree).

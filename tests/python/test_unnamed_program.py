@@ -25,17 +25,53 @@ pytestmark = [
 WAIT_MS = 10000
 
 
-def _write_pdf(path, pages):
-    """A small PDF of `pages` pages, each with one line of text."""
-    objects = ["<< /Type /Catalog /Pages 2 0 R >>",
-               "<< /Type /Pages /Kids [%s] /Count %d >>"
-               % (" ".join("%d 0 R" % (3 + 2 * i) for i in range(pages)), pages)]
+def _write_pdf(path, pages, outline=()):
+    """A small PDF of `pages` pages, each with one line of text, and an outline (bookmarks) of
+    `outline`: entries (title, page index from 0, child entries), nested to any depth."""
+    objects = []
+
+    def add(body=None):
+        objects.append(body)
+        return len(objects)
+
+    catalog, kids = add(), add()
+    page_objects = []
     for i in range(pages):
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents %d 0 R "
-                       "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
-                       "/BaseFont /Helvetica >> >> >> >>" % (4 + 2 * i))
+        page = add()
         text = "BT /F1 24 Tf 40 150 Td (Page %d of the sample) Tj ET" % (i + 1)
-        objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(text), text))
+        contents = add("<< /Length %d >>\nstream\n%s\nendstream" % (len(text), text))
+        objects[page - 1] = ("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 300 300] "
+                             "/Contents %d 0 R /Resources << /Font << /F1 << /Type /Font "
+                             "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>" % (kids, contents))
+        page_objects.append(page)
+    objects[kids - 1] = "<< /Type /Pages /Kids [%s] /Count %d >>" % (
+        " ".join("%d 0 R" % page for page in page_objects), pages)
+
+    def add_entries(entries, parent):
+        numbers = [add() for _ in entries]
+        for k, (title, page, children) in enumerate(entries):
+            fields = ["/Title (%s)" % title, "/Parent %d 0 R" % parent,
+                      "/Dest [%d 0 R /XYZ 0 300 0]" % page_objects[page]]
+            if k > 0:
+                fields.append("/Prev %d 0 R" % numbers[k - 1])
+            if k + 1 < len(numbers):
+                fields.append("/Next %d 0 R" % numbers[k + 1])
+            if children:
+                below = add_entries(children, numbers[k])
+                # A negative count: the entry starts closed.
+                fields += ["/First %d 0 R" % below[0], "/Last %d 0 R" % below[-1],
+                           "/Count -%d" % len(below)]
+            objects[numbers[k] - 1] = "<< %s >>" % " ".join(fields)
+        return numbers
+
+    outlines = ""
+    if outline:
+        root = add()
+        top = add_entries(outline, root)
+        objects[root - 1] = "<< /Type /Outlines /First %d 0 R /Last %d 0 R /Count %d >>" % (
+            top[0], top[-1], len(top))
+        outlines = " /Outlines %d 0 R" % root
+    objects[catalog - 1] = "<< /Type /Catalog /Pages %d 0 R%s >>" % (kids, outlines)
     out = "%PDF-1.4\n"
     offsets = []
     for number, body in enumerate(objects, 1):
@@ -44,8 +80,8 @@ def _write_pdf(path, pages):
     xref = len(out)
     out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
     out += "".join("%010d 00000 n \n" % offset for offset in offsets)
-    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
+    out += "trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, catalog, xref)
     path.write_text(out)
 
 

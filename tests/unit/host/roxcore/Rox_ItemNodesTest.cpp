@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -258,6 +259,30 @@ TEST_F(ItemNodes, ComboEntriesAndLazyModels) {
     expect({"lazyView.#80", Kind::ListItem, "Row 80", 80});
     expect({"lazyView.Row 100", Kind::None, nullptr});
     EXPECT_EQ(lazy.fetched, LazyModel::kRows);
+}
+
+TEST_F(ItemNodes, AnEditableComboBoxsEntryIsReachedByTheArrowThatOpensItsPopup) {
+    // The centre of an editable box is its text field, where a press only places the caret.
+    QWidget holder;
+    auto* colour = new QComboBox(&holder);
+    colour->setObjectName("colour");
+    colour->setEditable(true);
+    colour->addItems({"navy", "white"});
+    colour->resize(200, colour->sizeHint().height());
+    holder.show();
+    QApplication::processEvents();
+    const Result entry = find("colour.white");
+    ASSERT_EQ(entry.kind, Result::Item);
+    const QPoint local = colour->mapFromGlobal(entry.point);
+    EXPECT_TRUE(colour->rect().contains(local));
+    EXPECT_EQ(colour->childAt(local), nullptr) << "the point is on the box's text field";
+
+    // A press there, as the pointer would give it to the box, opens the popup.
+    QMouseEvent press(QEvent::MouseButtonPress, local, entry.point, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(colour, &press);
+    EXPECT_TRUE(colour->view()->isVisible());
+    colour->hidePopup();
 }
 
 TEST_F(ItemNodes, WidgetReadingsComeFirstAndResolutionReadsNoItems) {
