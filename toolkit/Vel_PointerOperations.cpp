@@ -2,6 +2,7 @@
 
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
+#include "Vel_InputDelivery.h"
 #include "Vel_InputTargets.h"
 #include "Vel_NameResolution.h"
 #include "Vel_Scheduling.h"
@@ -130,8 +131,12 @@ void separateFromLastPress(const QPoint& target, Vel_MouseDevice::MouseButton bu
         return;
     const int away = target.x() >= previous.x() ? distance + 1 : -(distance + 1);
     const QPoint aside(target.x() + away, target.y());
-    if (device().move(aside))
+    if (device().move(aside)) {
         Vel_Toolkit::Detail::pointerWait(aside, kScreenPointWaitPasses, false);
+        // The application must read the pointer there before it moves back: two motions read
+        // together are one to Qt (the last), and the press would end a double click after all.
+        Vel_Devices::awaitInjectedInputHandled();
+    }
     if (device().move(target))
         Vel_Toolkit::Detail::pointerWait(target, kScreenPointWaitPasses, false);
 }

@@ -132,7 +132,10 @@ def _run_suite(tmp_path, sample_app_argv, suite, *options):
 
 
 def test_a_hung_test_leaves_its_artifacts_within_seconds(tmp_path, sample_app_argv):
-    run, cases, took = _run_suite(tmp_path, sample_app_argv, HUNG_SUITE, "--timeout", "3")
+    # The bound is the test's own, not its launch's: on a busy machine a launch alone can take
+    # longer, and a timeout in the fixture's setup is no hung test.
+    run, cases, took = _run_suite(tmp_path, sample_app_argv, HUNG_SUITE, "--timeout", "3",
+                                  "-o", "timeout_func_only=true")
     assert run.returncode == 1, run.stdout + run.stderr
     # Two tests of 3 s each, three launches, a stopped application ended: well under a minute.
     assert took < 45, (took, run.stdout)
