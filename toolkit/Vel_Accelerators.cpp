@@ -36,17 +36,22 @@ bool pressModifiers(Qt::KeyboardModifiers modifiers, Qt::KeyboardModifiers* pres
 }
 
 // Every modifier that went down comes up again, whatever happened between: one held down would
-// change every later event. A refused release is tried no further. The reason of an earlier
-// failure stays, the releases' own only when they are the first to fail.
+// change every later event. A refused release is not tried again, and the other modifiers are
+// still released. The reason of an earlier failure stays, the releases' own only when they are
+// the first to fail (the first refused release's).
 bool releaseModifiers(Qt::KeyboardModifiers pressed, bool ok) {
     const QString earlier = Vel_Toolkit::lastFailureReason();
+    QString firstRefusal;
     bool released = true;
     for (const ModifierKey& entry : kModifierKeys) {
-        if (released && pressed.testFlag(entry.modifier))
-            released = Vel_KeyboardDevice::keyboard().release(entry.key, false, false);
+        if (!pressed.testFlag(entry.modifier))
+            continue;
+        if (!Vel_KeyboardDevice::keyboard().release(entry.key, false, false) && released) {
+            released = false;
+            firstRefusal = Vel_Toolkit::lastFailureReason();
+        }
     }
-    if (!ok)
-        Vel_Toolkit::Detail::setFailureReason(earlier);
+    Vel_Toolkit::Detail::setFailureReason(ok ? firstRefusal : earlier);
     return ok && released;
 }
 

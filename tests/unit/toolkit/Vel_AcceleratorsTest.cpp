@@ -95,13 +95,18 @@ TEST(KeyAccel, ARefusedCharacterStillReleasesTheModifiers) {
         << Vel_Toolkit::lastFailureReason().toStdString();
 }
 
-TEST(KeyAccel, ARefusedModifierReleaseStopsTheOtherReleases) {
+// A refused release is not tried again, but the modifiers after it still come up: one left
+// down would change every later event.
+TEST(KeyAccel, ARefusedModifierReleaseStillReleasesTheOthers) {
     Vel_RecordingSession session;
     session.backend().refuseRecord(5); // Shift's release
     EXPECT_FALSE(Vel_Toolkit::keyAccel("Shift+Ctrl+x"));
-    EXPECT_EQ(session.records(),
-              vel_join({{vel_down(VK_SHIFT), vel_down(VK_CONTROL)}, vel_tap('X')}));
-    EXPECT_EQ(session.backend().offeredCount(), 5);
+    EXPECT_EQ(
+        session.records(),
+        vel_join({{vel_down(VK_SHIFT), vel_down(VK_CONTROL)}, vel_tap('X'), {vel_up(VK_CONTROL)}}));
+    EXPECT_EQ(session.backend().offeredCount(), 6);
+    EXPECT_NE(Vel_Toolkit::lastFailureReason().indexOf("virtual key 0x10"), -1)
+        << Vel_Toolkit::lastFailureReason().toStdString();
 }
 
 TEST(TypeWithModifiers, KeypadTextUnderControl) {

@@ -42,12 +42,14 @@ size_t resumesAt(const Vel_FaultCase& faultCase, size_t k) {
     return k;
 }
 
-// The releases that still go out after the refused k-th record of an accelerator.
+// The releases that still go out after the refused k-th record of an accelerator: those of the
+// modifiers that went down, and after a refused release the releases that follow it (one
+// modifier left down would change every later event).
 std::vector<INPUT> modifierReleasesAfter(const Vel_FaultCase& faultCase,
                                          const std::vector<INPUT>& full, size_t k) {
     const size_t releasesStart = full.size() - faultCase.modifiers;
     if (k > releasesStart)
-        return {};
+        return std::vector<INPUT>(full.begin() + static_cast<long>(k), full.end());
     const size_t down = std::min(k - 1, faultCase.modifiers);
     return std::vector<INPUT>(full.begin() + static_cast<long>(releasesStart),
                               full.begin() + static_cast<long>(releasesStart + down));
