@@ -57,7 +57,8 @@ void checkAccepted(const QString& accelerator) {
 }
 
 // After a refused record only the modifiers go up again, each at most once, and every modifier
-// whose key-down went out before the refusal goes up: nothing else is sent. (A key of the typed
+// whose key-down went out before the refusal goes up (before the refusal or after it): nothing
+// else is sent. (A key of the typed
 // text whose key-up was refused may stay down: that is the keyboard device's failure path.)
 Vel_Platform::INPUT refusedRecord;
 
@@ -81,13 +82,14 @@ void checkRefused(const QString& accelerator, int refuseAt) {
             VEL_FUZZ_CHECK(records[i].ki.wVk != key);
         released.push_back(records[i].ki.wVk);
     }
-    // The modifiers go down first, in order: the i-th went out when it came before the refusal.
+    // The modifiers go down first, in order: the i-th went out when it came before the refusal,
+    // and then comes up, before the refusal (the refused record was a later modifier's release)
+    // or after it, unless the refused record was this very release.
     for (std::size_t i = 0; i < expected.modifiers.size() && i < before; ++i) {
         VEL_FUZZ_CHECK(isKey(records[i], expected.modifiers[i], false));
-        // Unless the refused record was this very release.
         bool up = isKey(refusedRecord, expected.modifiers[i], true);
-        for (const unsigned short key : released)
-            up = up || key == expected.modifiers[i];
+        for (std::size_t j = i + 1; j < records.size(); ++j)
+            up = up || isKey(records[j], expected.modifiers[i], true);
         VEL_FUZZ_CHECK(up);
     }
 }
