@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -54,15 +55,20 @@ QJsonObject wrongParametersData(const QStringList& signatures,
     return data;
 }
 
+// The largest whole number that every JSON reader holds exactly: an id beyond it would come back
+// as another number (the writer rounds it), and its reply could not be matched to the request.
+const double kMaxExactId = 9007199254740992.0; // 2^53
+
 bool isValidId(const QJsonValue& id) {
-    return id.isString() || id.isDouble() || id.isNull();
+    return id.isString() || id.isNull() ||
+           (id.isDouble() && std::abs(id.toDouble()) <= kMaxExactId);
 }
 
 // Empty when the object is a request by the JSON-RPC 2.0 rules, else what is wrong with it.
 // Named parameters make a valid request too, refused later as a method's wrong parameters.
 QString requestRefusal(const QJsonObject& request) {
     if (request.contains("id") && !isValidId(request.value("id")))
-        return "id must be a string, a number or null";
+        return "id must be a string, a number within 2^53 or null";
     if (request.value("jsonrpc") != QJsonValue("2.0"))
         return "jsonrpc must be \"2.0\"";
     if (!request.value("method").isString())

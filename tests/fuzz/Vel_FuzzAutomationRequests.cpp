@@ -18,6 +18,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -105,8 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int code = answer.value("error").toObject().value("code").toInt();
         VEL_FUZZ_CHECK(std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes));
     }
+    // A number beyond 2^53 is no id (it would not come back as it was sent): an invalid request,
+    // answered with a null id.
     const QJsonValue id = request.value("id");
-    if (readable && (id.isString() || id.isDouble()))
+    const bool exactNumber = id.isDouble() && std::abs(id.toDouble()) <= 9007199254740992.0;
+    if (readable && (id.isString() || exactNumber))
         VEL_FUZZ_CHECK(answer.value("id") == id);
+    if (readable && id.isDouble() && !exactNumber) {
+        VEL_FUZZ_CHECK(answer.value("id").isNull());
+        VEL_FUZZ_CHECK(answer.value("error").toObject().value("code").toInt() == kInvalidRequest);
+    }
     return 0;
 }

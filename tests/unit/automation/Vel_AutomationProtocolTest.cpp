@@ -110,6 +110,13 @@ TEST(AutomationProtocol, GivesEachStandardErrorCode) {
               kInvalidRequest);
     EXPECT_EQ(answer(R"({"id":1,"method":"nothing"})")["error"]["code"], kInvalidRequest);
     EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":[1],"method":"nothing"})")["id"], QJsonValue());
+    // An id no reader holds exactly would come back as another number: refused, not echoed wrong.
+    const QJsonObject unmatchable =
+        answer(R"({"jsonrpc":"2.0","id":4666666666666666666,"method":"nothing"})");
+    EXPECT_EQ(unmatchable["error"]["code"], kInvalidRequest);
+    EXPECT_EQ(unmatchable["id"], QJsonValue());
+    EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":9007199254740992,"method":"nothing"})")["id"],
+              QJsonValue(9007199254740992.0));
     EXPECT_EQ(answer(request("missing", "[]"))["error"]["code"], kMethodNotFound);
     EXPECT_EQ(answer(request("nothing", R"({"a": 1})"))["error"]["code"], kInvalidParams);
     const QJsonObject internal = answer(request("throws", "[]"));
