@@ -704,15 +704,6 @@ bool sameItem(const Rox_ItemNodes::Item& a, const Rox_ItemNodes::Item& b) {
     return a.kind == b.kind && a.holder == b.holder && a.tab == b.tab && a.index == b.index;
 }
 
-// The combo box whose popup `view` is, else null.
-QComboBox* comboOfPopup(QWidget* view) {
-    for (QWidget* up = view->parentWidget(); up; up = up->parentWidget()) {
-        if (auto* combo = qobject_cast<QComboBox*>(up))
-            return static_cast<QWidget*>(combo->view()) == view ? combo : nullptr;
-    }
-    return nullptr;
-}
-
 // The name of the item of `widget` at `point`, proven by resolving it back: by its texts, else
 // by positions; null when it has none (no item there, or nothing names the widget).
 QString itemNameAt(Namer& namer, QWidget* widget, const QPoint& point) {
@@ -720,7 +711,7 @@ QString itemNameAt(Namer& namer, QWidget* widget, const QPoint& point) {
     Rox_ItemNodes::Item item = Rox_ItemNodes::itemAt(holder, point);
     QWidget* named = widget;
     // An open combo box popup's entry is named below the combo box.
-    if (QComboBox* combo = comboOfPopup(widget)) {
+    if (QComboBox* combo = Rox_ItemNodes::comboOfPopup(widget)) {
         const QModelIndex index =
             combo->view()->indexAt(combo->view()->viewport()->mapFromGlobal(point));
         item = Rox_ItemNodes::Item();
@@ -863,7 +854,7 @@ public:
         }
         QWidget* holder = Rox_ItemNodes::itemHolder(widget);
         // A tab widget lists its bar's tabs, a combo box its popup's entries.
-        if (!holder || comboOfPopup(widget))
+        if (!holder || Rox_ItemNodes::comboOfPopup(widget))
             return;
         if (auto* tabs = qobject_cast<QTabWidget*>(widget->parentWidget());
             tabs && tabs->tabBar() == widget)

@@ -14,7 +14,6 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDropEvent>
 #include <QHash>
 #include <QKeyEvent>
@@ -315,22 +314,13 @@ private:
         const QString itemName = itemNameAt(widget, press_.global, press_.target.name);
         if (!itemName.isNull()) {
             press_.target.name = itemName;
-            press_.comboEntry = inComboPopup(widget);
+            press_.comboEntry = Rox_ItemNodes::comboOfPopup(widget->parentWidget()) != nullptr;
             return;
         }
         const QString item = itemOffTheMiddle(widget, Vel_QtCompat::eventPos(&event));
         if (!item.isEmpty())
             press_.target.comment +=
                 (press_.target.comment.isEmpty() ? QString() : QStringLiteral("; ")) + item;
-    }
-
-    // A combo box's popup is a window whose parent is the box.
-    static bool inComboPopup(const QWidget* widget) {
-        for (const QWidget* w = widget; w; w = w->parentWidget()) {
-            if (qobject_cast<const QComboBox*>(w))
-                return true;
-        }
-        return false;
     }
 
     // A choice in a combo box's popup replaces the click that opened the popup: its one step

@@ -182,10 +182,11 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
                                    : whyNot);
     }
     waitOutAnimation(tree.data());
-    Rox_TreeWidgetItem* item = tree ? tree->findItemByPath(splitNodePath(nodePath)) : nullptr;
+    const QStringList pieces = splitNodePath(nodePath);
+    Rox_TreeWidgetItem* item = tree ? tree->findItemByPath(pieces) : nullptr;
     if (!item)
         return Detail::fail("openTreeNode", treeName + "." + nodePath,
-                            tree ? describeMissingNode(*tree, splitNodePath(nodePath))
+                            tree ? describeMissingNode(*tree, pieces)
                                  : QStringLiteral("the tree went away while it animated"));
     if (isOpenOrLeaf(*item)) {
         Detail::clearFailureReason();
@@ -194,11 +195,11 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
     const bool result = mouseLeftClick(treeName + ".nodeExpander(" + nodePath + ")");
     // The application ran during the click's settle and may have deleted the node (or the
     // tree): wait for the node that is at the path now, if any.
-    item = (result && tree) ? tree->findItemByPath(splitNodePath(nodePath)) : nullptr;
+    item = (result && tree) ? tree->findItemByPath(pieces) : nullptr;
     if (item) {
         Detail::waitUntil(
             [&] {
-                item = tree ? tree->findItemByPath(splitNodePath(nodePath)) : nullptr;
+                item = tree ? tree->findItemByPath(pieces) : nullptr;
                 return !item || isOpenOrLeaf(*item);
             },
             kNodeOpenWaitMs);
@@ -209,7 +210,7 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
         return Detail::failBecauseOfLast("openTreeNode", treeName + "." + nodePath,
                                          QStringLiteral("the click on its expander failed"));
     waitOutAnimation(tree.data());
-    item = tree ? tree->findItemByPath(splitNodePath(nodePath)) : nullptr;
+    item = tree ? tree->findItemByPath(pieces) : nullptr;
     if (!item || !isOpenOrLeaf(*item))
         return Detail::fail("openTreeNode", treeName + "." + nodePath,
                             item ? didNotStayOpen()

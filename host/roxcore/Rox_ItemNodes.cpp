@@ -816,4 +816,12 @@ QWidget* tabPage(const Item& item) {
     return tabs->widget(item.tab);
 }
 
+QComboBox* comboOfPopup(QWidget* view) {
+    for (QWidget* up = view ? view->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto* combo = qobject_cast<QComboBox*>(up))
+            return static_cast<QWidget*>(combo->view()) == view ? combo : nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace Rox_ItemNodes

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+class QComboBox;
+
 namespace Rox_ItemNodes {
 
 // The most fetchMore calls one look-up makes on one parent: a lazy model that always has more
@@ -133,5 +135,7 @@ ROXCORE_EXPORT QString nodeOf(const Item& item, bool byPosition);
 
 // The tab page a tab widget shows for a tab, else null.
 ROXCORE_EXPORT QWidget* tabPage(const Item& item);
+// The combo box whose popup's list `view` is, else null.
+ROXCORE_EXPORT QComboBox* comboOfPopup(QWidget* view);
 
 } // namespace Rox_ItemNodes

@@ -3,6 +3,7 @@ outline tree opened and read, its settings dialog's tabs, shortcut table and com
 editor's session list, where a press dragged over its items selects them for removal. Each step
 is checked by what the program shows or saves."""
 
+import contextlib
 import os
 import shutil
 
@@ -64,6 +65,19 @@ def _open_settings(app):
     return SETTINGS + ".QTabWidget[0]"
 
 
+@contextlib.contextmanager
+def _viewer(tmp_path, document_name, pages, outline=()):
+    """The PDF viewer on a document of `pages` pages (with `outline`, as _write_pdf takes it),
+    with no settings of its own, its main window active; the application and the folder its
+    settings are written to."""
+    env, config = _fresh_home(tmp_path)
+    document = tmp_path / (document_name + ".pdf")
+    _write_pdf(document, pages, outline=outline)
+    with vel.launch(["qpdfview", str(document)], env=env, inject=True) as app:
+        assert app.activateWindow(document_name + " - qpdfview", 5000)
+        yield app, config
+
+
 def _choose_tab(app, tabs, text):
     assert app.mouseLeftClick(tabs + "." + text)
     vel.expect(app, tabs + "." + text).to_have_property("current", True)
@@ -71,15 +85,11 @@ def _choose_tab(app, tabs, text):
 
 @_needs("qpdfview")
 def test_a_pdf_outline_node_is_opened_by_its_text_and_its_children_read(tmp_path):
-    env, _ = _fresh_home(tmp_path)
-    document = tmp_path / "book.pdf"
-    _write_pdf(document, 4, outline=[
-        ("Introduction", 0, []),
-        ("Chapter One", 1, [("First section", 1, []),
-                            ("Second section", 2, [("Deep dive", 2, [])])]),
-        ("Appendix", 3, [])])
-    with vel.launch(["qpdfview", str(document)], env=env, inject=True) as app:
-        assert app.activateWindow("book - qpdfview", 5000)
+    outline = [("Introduction", 0, []),
+               ("Chapter One", 1, [("First section", 1, []),
+                                   ("Second section", 2, [("Deep dive", 2, [])])]),
+               ("Appendix", 3, [])]
+    with _viewer(tmp_path, "book", 4, outline) as (app, _):
         assert app.menuBarSelect("QMainWindow[0]", "View.Docks.Outline")
         outline = "outlineDock.qpdfview::TreeView[0]"
         assert app.waitForWidget(outline, WAIT_MS)
@@ -106,11 +116,7 @@ def test_a_pdf_outline_node_is_opened_by_its_text_and_its_children_read(tmp_path
 
 @_needs("qpdfview")
 def test_a_settings_tab_is_chosen_and_a_shortcut_cell_read_and_edited(tmp_path):
-    env, config = _fresh_home(tmp_path)
-    document = tmp_path / "sample.pdf"
-    _write_pdf(document, 1)
-    with vel.launch(["qpdfview", str(document)], env=env, inject=True) as app:
-        assert app.activateWindow("sample - qpdfview", 5000)
+    with _viewer(tmp_path, "sample", 1) as (app, config):
         tabs = _open_settings(app)
         assert _first_texts(app.itemTexts(tabs)) == [
             "Behavior", "Graphics", "Interface", "Shortcuts", "Modifiers"]
@@ -147,11 +153,7 @@ def test_a_settings_tab_is_chosen_and_a_shortcut_cell_read_and_edited(tmp_path):
 
 @_needs("qpdfview")
 def test_combo_entries_are_chosen_by_text_and_the_viewer_applies_them(tmp_path):
-    env, config = _fresh_home(tmp_path)
-    document = tmp_path / "sample.pdf"
-    _write_pdf(document, 1)
-    with vel.launch(["qpdfview", str(document)], env=env, inject=True) as app:
-        assert app.activateWindow("sample - qpdfview", 5000)
+    with _viewer(tmp_path, "sample", 1) as (app, config):
         tabs = _open_settings(app)
         _choose_tab(app, tabs, "Interface")
         position = SETTINGS + ".QComboBox{label='Tab position'}"
