@@ -4,6 +4,7 @@
 #include "Vel_AutomationRequests.h"
 
 #include "Vel_Accelerators.h"
+#include "Vel_Actionability.h"
 #include "Vel_ActivateWindow.h"
 #include "Vel_FailureReason.h"
 #include "Vel_Fill.h"
@@ -70,16 +71,11 @@ QJsonValue describeMethods() {
 
 bool cancelledWait(const char* operation, const QString& name);
 
-// True when `widget` is `owner` or lies below it, across windows: a popup's parent is its owner.
-bool ownedBy(const QWidget* widget, const QWidget* owner) {
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == owner)
-            return true;
-    return false;
-}
-
-// Whether `name` can take an action now: a visible target, enabled, and not covered at the point
-// an action aims at. Otherwise `missing` says what was missing.
+// Whether `name` can take an action now, by the same check as the action's own: a visible,
+// enabled target that no modal window blocks and no other window or widget covers at the point
+// the action aims at. An open popup elsewhere and a field below the fold count as ready: the
+// action closes the one and scrolls the other into view, as a person would. Otherwise
+// `missing` says what is in the way.
 bool actionable(const QString& name, QString& missing) {
     QString whyNot;
     const Rox_PointOfInterest poi = Vel_Toolkit::Detail::findTarget(name, nullptr, &whyNot);
@@ -88,23 +84,12 @@ bool actionable(const QString& name, QString& missing) {
         missing = "no visible target: " + whyNot;
         return false;
     }
-    if (!widget->isEnabled()) {
-        missing = Vel_Toolkit::Detail::describeObject(widget) + " is disabled";
-        return false;
-    }
-    const QPoint point = poi.getScreenCoordinates();
-    QWidget* top = QApplication::widgetAt(point);
-    // A child of the target (a viewport, a line edit's button, a popup of its own such as a
-    // combo box's open list, where its items are) or a parent that lets the target through takes
-    // the event as the target would.
-    if (top && (ownedBy(top, widget) || top->isAncestorOf(widget)))
+    using Vel_Toolkit::Detail::Obstacle;
+    const Vel_Toolkit::Detail::Actionability found = Vel_Toolkit::Detail::actionability(
+        widget, poi.getScreenCoordinates(), Vel_Toolkit::Detail::ActionKind::Pointer);
+    if (found.ok() || found.obstacle == Obstacle::Popup || found.obstacle == Obstacle::OutOfView)
         return true;
-    missing = QString("%1 is covered at (%2, %3) by %4")
-                  .arg(Vel_Toolkit::Detail::describeObject(widget))
-                  .arg(point.x())
-                  .arg(point.y())
-                  .arg(top ? Vel_Toolkit::Detail::describeObject(top)
-                           : QString("no window of this application"));
+    missing = found.reason;
     return false;
 }
 

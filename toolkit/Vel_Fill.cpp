@@ -1,6 +1,7 @@
 #include "Vel_Fill.h"
 
 #include "Vel_Accelerators.h"
+#include "Vel_Actionability.h"
 #include "Vel_FailureReason.h"
 #include "Vel_InputBackend.h"
 #include "Vel_InputDelivery.h"
@@ -11,6 +12,7 @@
 #include "Vel_PointerOperations.h"
 #include "Vel_Waits.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -94,6 +96,30 @@ bool sendBurst(const std::vector<INPUT>& records, const QString& name) {
             .arg(records.size()));
 }
 
+// Whether the keyboard focus is on `field` (or the widget it hands its focus to, such as a spin
+// box's line edit) in a window that holds the focus; `elsewhere` says where it is otherwise.
+bool clickGaveFocus(const QWidget* field, QString& elsewhere) {
+    const Vel_Toolkit::Detail::Actionability keys = Vel_Toolkit::Detail::keyActionability(field);
+    if (!keys.ok()) {
+        elsewhere = keys.reason;
+        return false;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    for (const QWidget* widget = focus; widget; widget = widget->focusProxy())
+        if (widget == field)
+            return true;
+    for (const QWidget* proxy = field->focusProxy(); proxy; proxy = proxy->focusProxy())
+        if (proxy == focus)
+            return true;
+    if (focus && field->isAncestorOf(focus))
+        return true; // a part of the field (an editable combo box's line edit)
+    elsewhere = QStringLiteral("the click did not give ") +
+                Vel_Toolkit::Detail::describeObject(field) +
+                QStringLiteral(" the keyboard focus; it is on ") +
+                Vel_Toolkit::Detail::describeObject(focus);
+    return false;
+}
+
 } // namespace
 
 namespace Vel_Toolkit {
@@ -115,6 +141,11 @@ bool fillWithin(const QString& name, const QString& text, int handledTimeoutMs) 
                         QStringLiteral(" has no plainText, text, currentText or value"));
     if (!keysMayGo("fill"))
         return false;
+    // The keys go where the focus is: a click that left it elsewhere (a dialog that keeps it,
+    // a field that takes none) would type into another widget.
+    QString focusElsewhere;
+    if (!clickGaveFocus(field, focusElsewhere))
+        return fail("fill", name, QStringLiteral("no key sent: ") + focusElsewhere);
     if (!typeWithModifiers(QStringLiteral("a"), Qt::ControlModifier, false))
         return failBecauseOfLast("fill", name, QStringLiteral("select all (Ctrl+A) was refused"));
     std::vector<INPUT> records;

@@ -1,14 +1,13 @@
 #include "Vel_InputTargets.h"
 
+#include "Vel_Actionability.h"
+
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
 #include "Vel_InputDelivery.h"
+#include "Vel_Waits.h"
 
-#include "Vel_InputBackend.h"
 #include "Vel_QtCompat.h"
-#include "Vel_ScreenPixels.h"
-
-#include "Rox_WindowOrder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,13 +23,15 @@
 
 namespace {
 
+using Vel_Toolkit::Detail::Actionability;
 using Vel_Toolkit::Detail::ItemOnGuiThread;
-
-using Vel_Platform::NativeWindow;
+using Vel_Toolkit::Detail::Obstacle;
 
 // How long a press waits for the application to handle the pointer's arrival at its point.
 constexpr int kPointerArrivalWaitMs = 500;
 constexpr unsigned long kArrivalPollMs = 1;
+// How long keys wait for the focus to come back to a window of the application.
+constexpr int kFocusReturnWaitMs = 1000;
 
 // The last pointer position the application has handled, from the mouse events its windows
 // receive from the window system. Watched from the application object's construction.
@@ -110,52 +111,6 @@ void watchPointerArrivals() {
 
 namespace {
 
-std::shared_ptr<Vel_Platform::Vel_InputBackend> backend() {
-    return Vel_Platform::inputBackend();
-}
-
-// The native windows of this application that exist on the display.
-std::vector<NativeWindow> ourWindows() {
-    std::vector<NativeWindow> windows;
-    for (QWindow* window : QGuiApplication::allWindows()) {
-        if (window->handle())
-            windows.push_back(static_cast<NativeWindow>(window->winId()));
-    }
-    return windows;
-}
-
-bool isOurs(NativeWindow window) {
-    for (NativeWindow ours : ourWindows())
-        if (ours == window)
-            return true;
-    return false;
-}
-
-// Our windows that a press passes through: the drag's pixmap and others made transparent for
-// input.
-std::vector<NativeWindow> ourInputTransparentWindows() {
-    std::vector<NativeWindow> windows;
-    for (QWindow* window : QGuiApplication::allWindows()) {
-        if (window->handle() && window->flags().testFlag(Qt::WindowTransparentForInput))
-            windows.push_back(static_cast<NativeWindow>(window->winId()));
-    }
-    return windows;
-}
-
-QString describeNativeWindow(NativeWindow window) {
-    if (window == Vel_Platform::kNoWindow)
-        return QStringLiteral("no window");
-    for (QWidget* widget : Rox_WindowOrder::topLevelWidgets()) {
-        if (widget->windowHandle() && widget->windowHandle()->handle() &&
-            static_cast<NativeWindow>(widget->windowHandle()->winId()) == window)
-            return QStringLiteral("this application's window ") +
-                   Vel_Toolkit::Detail::describeObject(widget);
-    }
-    return isOurs(window) ? QStringLiteral("a window of this application")
-                          : QStringLiteral("window 0x") + QString::number(window, 16) +
-                                QStringLiteral(" of another application");
-}
-
 QString pointText(const QPoint& point) {
     return QStringLiteral("(") + QString::number(point.x()) + QStringLiteral(", ") +
            QString::number(point.y()) + QStringLiteral(")");
@@ -182,17 +137,6 @@ void waitForTheApplication(const QPoint& point, quint64 buttonEvents) {
             return;
         QThread::msleep(kArrivalPollMs);
     }
-}
-
-// The widget of `window` under `point`, or null. Used once the window system has said that
-// `window` is on top there: QApplication::widgetAt asks Qt which of its windows is on top, and
-// during a drag Qt 6 answers with the drag's pixmap window (Qt 5 looks through it).
-QWidget* widgetOfWindowAt(QWidget* window, const QPoint& point) {
-    const QPoint local = window->mapFromGlobal(point);
-    if (!window->rect().contains(local))
-        return nullptr;
-    QWidget* child = window->childAt(local);
-    return child ? child : window;
 }
 
 // The item a press at `point` lands on is `item`; `whyNot` says what is there otherwise.
@@ -232,18 +176,14 @@ bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint
     auto gone = [&] { return !guarded || !guarded->isVisible(); };
     if (gone())
         return fail(QStringLiteral("the target is gone or hidden"));
-    const NativeWindow expected = static_cast<NativeWindow>(guarded->window()->effectiveWinId());
-    const std::shared_ptr<Vel_Platform::Vel_InputBackend> input = backend();
-    // The window system answers in its own (device) pixels.
-    const QPoint pixel = Vel_ScreenPixels::toDevicePixels(point);
-    const NativeWindow atPoint =
-        input ? input->topLevelWindowAt(pixel.x(), pixel.y(), ourInputTransparentWindows())
-              : Vel_Platform::kUnknownWindow;
-    if (atPoint != Vel_Platform::kUnknownWindow) {
-        if (atPoint != expected)
-            return fail(QStringLiteral("at ") + pointText(point) + QStringLiteral(" the top is ") +
-                        describeNativeWindow(atPoint) + QStringLiteral(", not the window of ") +
-                        Vel_Toolkit::Detail::describeObject(guarded));
+    Actionability found = Vel_Toolkit::Detail::targetObstacle(guarded, point);
+    if (!found.ok())
+        return fail(found.reason);
+    bool windowKnown = false;
+    found = Vel_Toolkit::Detail::windowObstacle(guarded, point, &windowKnown);
+    if (!found.ok())
+        return fail(found.reason);
+    if (windowKnown) {
         if (waitForArrival) {
             // Everything the pointer's way there caused (the window's Enter, a child's Enter
             // that hides it) is handled before the target is looked at again; the arrival seen
@@ -254,13 +194,9 @@ bool checkPress(QWidget* target, const QPoint& point, bool waitForArrival, quint
         if (gone())
             return fail(QStringLiteral("the target went away as the pointer arrived"));
     }
-    QWidget* under = atPoint != Vel_Platform::kUnknownWindow
-                         ? widgetOfWindowAt(guarded->window(), point)
-                         : QApplication::widgetAt(point);
-    if (under != guarded && !guarded->isAncestorOf(under))
-        return fail(QStringLiteral("at ") + pointText(point) + QStringLiteral(" is ") +
-                    Vel_Toolkit::Detail::describeObject(under) + QStringLiteral(", not ") +
-                    Vel_Toolkit::Detail::describeObject(guarded));
+    found = Vel_Toolkit::Detail::widgetObstacle(guarded, point, windowKnown);
+    if (!found.ok())
+        return fail(found.reason);
     return !item || pressLandsOnItem(*item, point, whyNot);
 }
 
@@ -299,35 +235,37 @@ quint64 buttonEventsHandled() {
     return count;
 }
 
+namespace {
+
+Actionability keysNow() {
+    Actionability found{Obstacle::NoFocus, QStringLiteral("the check could not run")};
+    runOnGuiThread([&] { found = keyActionability(nullptr); });
+    return found;
+}
+
+} // namespace
+
 bool keysReachThisApplication(QString* whyNot) {
-    bool ours = false;
-    QString reason;
-    runOnGuiThread([&] {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            ours = true; // no windows to tell apart
-            return;
-        }
-        if (QApplication::activePopupWidget()) {
-            ours = true;
-            return;
-        }
-        const std::shared_ptr<Vel_Platform::Vel_InputBackend> input = backend();
-        const NativeWindow focus =
-            input ? input->keyboardFocusWindow() : Vel_Platform::kUnknownWindow;
-        ours = focus == Vel_Platform::kUnknownWindow || isOurs(focus);
-        if (!ours)
-            reason = QStringLiteral("the keyboard focus is in ") + describeNativeWindow(focus);
-    });
-    if (!ours && whyNot)
-        *whyNot = reason.isEmpty() ? QStringLiteral("the check could not run") : reason;
-    return ours;
+    const Actionability found = keysNow();
+    if (!found.ok() && whyNot)
+        *whyNot = found.reason;
+    return found.ok();
 }
 
 bool keysMayGo(const char* operation) {
-    QString whyNot;
-    if (keysReachThisApplication(&whyNot))
+    Actionability found = keysNow();
+    // A window that has just closed gives the focus back through the window manager, a moment
+    // later: that moment is waited for, not a focus that is elsewhere.
+    if (found.obstacle == Obstacle::NoFocus && isGuiThread())
+        waitUntil(
+            [&] {
+                found = keysNow();
+                return found.obstacle != Obstacle::NoFocus;
+            },
+            kFocusReturnWaitMs);
+    if (found.ok())
         return true;
-    return fail(operation, QStringLiteral("no key sent: ") + whyNot);
+    return fail(operation, QStringLiteral("no key sent: ") + found.reason);
 }
 
 } // namespace Detail

@@ -1,6 +1,7 @@
 #include "Vel_Menus.h"
 
 #include "Vel_FailureReason.h"
+#include "Vel_InputDelivery.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_NameResolution.h"
 #include "Vel_PendingEvents.h"
@@ -8,14 +9,21 @@
 #include "Vel_WidgetAddressing.h"
 
 #include "Rox_ActionMatching.h"
+#include "Rox_NameEngine.h"
 #include "TaskScheduler.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyleHints>
+#include <QVector>
+
+#include <cstdlib>
 
 namespace {
 
@@ -26,6 +34,11 @@ const int kPopupWaitPasses = 100000;
 const int kClosingEscapes = 100;
 const int kSubMenuPasses = 100;
 const int kMenuBarEscapePasses = 100;
+// Passes (a yield and a round of events each) that a context menu may take to open after the
+// right click's settle.
+const int kContextMenuWaitPasses = 100000;
+// Items a reason lists of a menu that does not hold the one asked for.
+const int kListedMenuItems = 20;
 
 void yieldOnce() {
     TaskScheduler::instance()->yieldToScheduler();
@@ -68,38 +81,6 @@ void waitForPopup(const QString& item, const QMenu* opened, bool processEvents) 
 // The menu bar or menu that shows the next item of a walk.
 QWidget* menuOwner(QWidget* widget) {
     return (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget)) ? widget : nullptr;
-}
-
-// A context menu opens when the application has handled the right click, which under load can
-// be after the click's settle; so wait, bounded like the menu walk, for a popup that was not
-// the active one before.
-QMenu* waitForNewPopup(const QWidget* before) {
-    for (int pass = 0; pass < kPopupWaitPasses; ++pass) {
-        QWidget* popup = QApplication::activePopupWidget();
-        if (popup && popup != before)
-            return qobject_cast<QMenu*>(popup);
-        yieldOnce();
-        processPendingEvents();
-    }
-    return nullptr;
-}
-
-// An item of the context menu that just opened, if `item` is a single node naming one there: the
-// application's other menus, closed, often hold items of the same text.
-Rox_PointOfInterest itemOfOpenedMenu(QMenu* menu, const QString& item) {
-    if (!menu || item.contains(kItemSeparator))
-        return Rox_PointOfInterest();
-    QAction* action = nullptr;
-    for (QAction* candidate : menu->actions()) {
-        if (candidate->isVisible() && Rox_ActionMatching::actionMatchesNode(candidate, item)) {
-            action = candidate;
-            break;
-        }
-    }
-    const QRect geometry = action ? menu->actionGeometry(action) : QRect();
-    if (geometry.isEmpty())
-        return Rox_PointOfInterest();
-    return Rox_PointOfInterest(menu, menu->mapToGlobal(geometry.center()));
 }
 
 // The text as it stands first, as the host's menus were always matched, then as the user reads
@@ -193,6 +174,149 @@ int closePopupsAndFail(int code, const QStringList& items, const QString& detail
 
 QString itemText(const QString& item) {
     return QStringLiteral("item ") + Vel_Toolkit::Detail::quoted(item);
+}
+
+// The windows shown from the right click on. A menu that was open before, or closed and kept
+// hidden for the next request, is the same object as the one the right click opens, so only its
+// showing tells the new popup from the old one.
+class ShownWindows : public QObject {
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    ShownWindows(const ShownWindows&) = delete;
+    ShownWindows& operator=(const ShownWindows&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            shown_.append(QPointer<QWidget>(static_cast<QWidget*>(watched)));
+        return false;
+    }
+    bool holds(const QWidget* popup) const {
+        for (const QPointer<QWidget>& shown : shown_) {
+            if (shown == popup)
+                return true;
+        }
+        return false;
+    }
+    // A menu that was shown and is hidden again: the application closed it before it could be
+    // used (a press it read as the second of a double click does that).
+    QMenu* closedAgain() const {
+        for (const QPointer<QWidget>& shown : shown_) {
+            auto* menu = qobject_cast<QMenu*>(shown.data());
+            if (menu && !menu->isVisible())
+                return menu;
+        }
+        return nullptr;
+    }
+
+private:
+    QVector<QPointer<QWidget>> shown_;
+};
+
+// The popup that the right click opened: the active popup once it is one shown since the click
+// began. A context menu opens when the application has handled the right click, which under
+// load can be after the click's settle.
+QWidget* waitForShownPopup(const ShownWindows& shown) {
+    for (int pass = 0; pass < kContextMenuWaitPasses; ++pass) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup && shown.holds(popup))
+            return popup;
+        yieldOnce();
+        processPendingEvents();
+    }
+    return nullptr;
+}
+
+// A press where the pointer rests can be the second half of a double click to the application
+// (an earlier press there, within the double-click interval), and a menu that its first half
+// opened closes on it. A right click never means that here: the pointer first goes beyond the
+// double-click distance, and the application reads it there before it comes back. False when
+// the move was refused.
+bool leaveDoubleClickDistanceOf(const QPoint& at) {
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const QPoint pointer = QCursor::pos();
+    if (std::abs(pointer.x() - at.x()) > distance || std::abs(pointer.y() - at.y()) > distance)
+        return true;
+    const int away = at.x() > distance ? -(distance + 1) : distance + 1;
+    if (!Vel_Toolkit::AMouseMove(QPoint(at.x() + away, at.y())))
+        return false;
+    Vel_Devices::awaitInjectedInputHandled();
+    return true;
+}
+
+// Whether the leading nodes of an item name the menu that opened: "ContextMenu" in
+// "ContextMenu.Copy", or a longer name of it, which may end at the item that opens the menu.
+// Read from the menu and then from each widget it belongs to, as shown on screen, so that a
+// hidden namesake is never taken for it.
+bool namesMenu(const QString& name, QMenu* menu) {
+    const Rox_NameEngine::ParsedName parsed = Rox_NameEngine::parse(name, false);
+    if (parsed.holdsEmptyNode())
+        return false;
+    for (QWidget* start = menu; start; start = start->parentWidget()) {
+        const Rox_NameEngine::Result found =
+            Rox_NameEngine::resolve(parsed, start, Rox_NameEngine::finderSettings());
+        if ((found.kind == Rox_NameEngine::Result::Widget && found.widget == menu) ||
+            (found.kind == Rox_NameEngine::Result::Action && found.action &&
+             found.action->menu() == menu))
+            return true;
+    }
+    return false;
+}
+
+// The items of a menu as a reason lists them: their texts as the user reads them.
+QString heldItems(const QMenu* menu) {
+    QStringList texts;
+    int more = 0;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        QString text = Rox_ActionMatching::textWithoutMnemonic(action->text());
+        if (text.isEmpty())
+            text = action->objectName();
+        if (text.isEmpty())
+            continue;
+        if (texts.size() < kListedMenuItems)
+            texts << text;
+        else
+            ++more;
+    }
+    if (texts.isEmpty())
+        return QStringLiteral("it holds no items");
+    QString list = QStringLiteral("it holds: ") + texts.join(QStringLiteral(", "));
+    if (more > 0)
+        list += QStringLiteral(" and %1 more").arg(more);
+    return list;
+}
+
+// The point of the item that `nodes` names in `menu`, or why there is none.
+Rox_PointOfInterest itemInMenu(QMenu* menu, const QStringList& nodes, QString& whyNot) {
+    const QString leading = QStringList(nodes.mid(0, nodes.size() - 1)).join(kItemSeparator);
+    if (!leading.isEmpty() && !namesMenu(leading, menu)) {
+        whyNot = QStringLiteral("it opened ") + Vel_Toolkit::Detail::describeObject(menu) +
+                 QStringLiteral(", which ") + Vel_Toolkit::Detail::quoted(leading) +
+                 QStringLiteral(" does not name");
+        return Rox_PointOfInterest();
+    }
+    const QString& node = nodes.last();
+    QAction* action = Rox_ActionMatching::findActionByNode(menu->actions(), node);
+    if (!action) {
+        whyNot = QStringLiteral("the menu it opened holds no ") + itemText(node) +
+                 QStringLiteral(" (") + heldItems(menu) + QStringLiteral(")");
+        return Rox_PointOfInterest();
+    }
+    // A user cannot choose a disabled or hidden item; a click on one chooses nothing.
+    if (!action->isVisible() || !action->isEnabled()) {
+        whyNot = itemText(node) + QStringLiteral(" of the menu it opened is ") +
+                 QString::fromLatin1(action->isVisible() ? "disabled" : "hidden");
+        return Rox_PointOfInterest();
+    }
+    const QRect geometry = menu->actionGeometry(action);
+    if (geometry.isEmpty()) {
+        whyNot = itemText(node) + QStringLiteral(" of the menu it opened has no place in it");
+        return Rox_PointOfInterest();
+    }
+    return Rox_PointOfInterest(menu, menu->mapToGlobal(geometry.center()));
 }
 
 // Index of the last item that names an enabled widget, or -1; `widget` receives that widget.
@@ -349,19 +473,68 @@ int subMenuBarSelect(const QString& path) {
 }
 
 bool contextMenuSelect(const QString& target, const QString& item) {
+    const char* const operation = "contextMenuSelect";
+    const QStringList nodes = Detail::menuPathItems(item);
+    if (nodes.isEmpty() || nodes.contains(QString()))
+        return Detail::fail(operation, item,
+                            QStringLiteral("the item names nothing (it is empty or holds an "
+                                           "empty node)"));
+    QString whyNot;
+    const Rox_PointOfInterest aim = Detail::findPointerTarget(target, nullptr, &whyNot);
+    if (!aim.getWidget())
+        return Detail::fail(operation, item, QStringLiteral("nothing to right-click: ") + whyNot);
+    if (!leaveDoubleClickDistanceOf(aim.getScreenCoordinates()))
+        return Detail::failBecauseOfLast(operation, item,
+                                         QStringLiteral("the pointer could not leave the target"));
     const QPointer<QWidget> popupBefore = QApplication::activePopupWidget();
-    QPointer<QMenu> opened;
-    if (mouseRightClick(target))
-        opened = waitForNewPopup(popupBefore);
-    const Rox_PointOfInterest inOpened = itemOfOpenedMenu(opened, item);
-    const bool clicked = inOpened.getWidget() ? mouseClick(inOpened, Vel_MouseDevice::LeftButton, 1)
-                                              : mouseLeftClick(item);
-    const bool result = Detail::reportResult(clicked, "contextMenuSelect", item,
-                                             QStringLiteral("the click failed"));
+    const QString onTarget = QStringLiteral("the right click on ") + Detail::quoted(target);
+    QPointer<QWidget> opened;
+    QPointer<QMenu> closedAgain;
+    bool rightClicked = false;
+    {
+        const ShownWindows shown;
+        rightClicked = mouseRightClick(target);
+        if (rightClicked) {
+            opened = waitForShownPopup(shown);
+            closedAgain = shown.closedAgain();
+        }
+    }
+    // Each failure from here on closes what the right click opened; the reason is kept.
+    const auto closeWhatItOpened = [&popupBefore] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup && popup != popupBefore)
+            closePopupsOpenedSince(popupBefore);
+        return false;
+    };
+    const auto closeAndFail = [&](const QString& detail) {
+        Detail::fail(operation, item, detail);
+        return closeWhatItOpened();
+    };
+    if (!rightClicked) {
+        Detail::failBecauseOfLast(operation, item, onTarget + QStringLiteral(" failed"));
+        return closeWhatItOpened();
+    }
+    const QPointer<QMenu> menu = qobject_cast<QMenu*>(opened.data());
+    if (!menu) {
+        if (opened)
+            return closeAndFail(onTarget + QStringLiteral(" opened ") +
+                                Detail::describeObject(opened) + QStringLiteral(", not a menu"));
+        if (closedAgain)
+            return closeAndFail(onTarget + QStringLiteral(" opened ") +
+                                Detail::describeObject(closedAgain) +
+                                QStringLiteral(", which the application closed again at once"));
+        return closeAndFail(onTarget + QStringLiteral(" opened no menu"));
+    }
+    const Rox_PointOfInterest inMenu = itemInMenu(menu, nodes, whyNot);
+    if (!inMenu.getWidget())
+        return closeAndFail(onTarget + QStringLiteral(": ") + whyNot);
+    const bool chosen =
+        Detail::reportResult(mouseClick(inMenu, Vel_MouseDevice::LeftButton, 1), operation, item,
+                             QStringLiteral("the click on the item failed"));
     // A menu it opened and chose nothing in is not left open over the application.
-    if (!result && opened && opened->isVisible())
-        closePopupsOpenedSince(popupBefore);
-    return result;
+    if (!chosen)
+        closeWhatItOpened();
+    return chosen;
 }
 
 } // namespace Vel_Toolkit

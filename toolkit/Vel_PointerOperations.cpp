@@ -1,9 +1,11 @@
 #include "Vel_PointerOperations.h"
 
+#include "Vel_Actionability.h"
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
 #include "Vel_InputDelivery.h"
 #include "Vel_InputTargets.h"
+#include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
 #include "Vel_Scheduling.h"
 #include "Vel_ScreenPixels.h"
@@ -46,9 +48,6 @@ Vel_MouseDevice& device() {
 
 // These functions also run on the worker of a threaded mouse action: widgets are looked at on
 // the GUI thread only.
-Rox_PointOfInterest findByName(const QString& name) {
-    return Vel_Toolkit::Detail::findOnGuiThread(name, nullptr);
-}
 
 // A target by name: its point of interest, and the item when the name names one, which the
 // press check holds the press to.
@@ -60,6 +59,60 @@ struct Aim {
 
 void aimAt(const QString& name, Aim& aim) {
     aim.poi = Vel_Toolkit::Detail::findOnGuiThread(name, nullptr, &aim.named);
+}
+
+// An open popup that a press on the target would only close is closed first, with Escape, as a
+// person would (a completer's list left open by typing, a combo box's list). GUI thread only: the
+// Escapes settle. True when something was closed.
+bool closePopupOutside(const Rox_PointOfInterest& poi) {
+    if (!Vel_Toolkit::Detail::isGuiThread() || !Vel_Toolkit::Detail::popupOutside(poi.getWidget()))
+        return false;
+    const QString reason = Vel_Toolkit::lastFailureReason();
+    Vel_Toolkit::Detail::closePopups();
+    Vel_Toolkit::Detail::setFailureReason(reason); // the Escapes' own reasons are not the call's
+    return true;
+}
+
+// Before anything is sent to a point of interest: whether a press there can reach its widget as
+// things stand (not blocked by a modal window, not behind an open popup, the point in the part
+// that is in view, on a screen). When not, nothing is sent and the reason names what is in the
+// way.
+bool targetMayBeActedOn(const char* operation, const QString& name,
+                        const Rox_PointOfInterest& poi) {
+    closePopupOutside(poi);
+    Vel_Toolkit::Detail::Actionability found;
+    Vel_Toolkit::Detail::runOnGuiThread([&] {
+        found = Vel_Toolkit::Detail::targetObstacle(poi.getWidget(), poi.getScreenCoordinates());
+    });
+    if (found.ok())
+        return true;
+    return Vel_Toolkit::Detail::fail(operation, name,
+                                     QStringLiteral("nothing sent: ") + found.reason);
+}
+
+// For a target by name: a widget below the fold of its scroll areas is scrolled into view and
+// looked up again; a widget that shows only a part of itself is aimed at the middle of that part.
+// An item is brought into view by the name engine, and its point is its own.
+void bringIntoView(const QString& name, Aim& aim) {
+    bool scrolled = false;
+    Vel_Toolkit::Detail::runOnGuiThread([&] {
+        QWidget* widget = aim.poi.getWidget();
+        if (!widget || aim.named.item.valid())
+            return;
+        const QRect shown = Vel_Toolkit::Detail::visiblePart(widget);
+        if (!shown.contains(aim.poi.getScreenCoordinates()))
+            scrolled = Vel_Toolkit::Detail::scrollIntoView(widget);
+    });
+    if (scrolled)
+        aimAt(name, aim);
+    Vel_Toolkit::Detail::runOnGuiThread([&] {
+        QWidget* widget = aim.poi.getWidget();
+        if (!widget || aim.named.item.valid())
+            return;
+        const QRect shown = Vel_Toolkit::Detail::visiblePart(widget);
+        if (!shown.isEmpty() && !shown.contains(aim.poi.getScreenCoordinates()))
+            aim.poi = Rox_PointOfInterest(widget, shown.center());
+    });
 }
 
 // With the slowdown option on, the pointer first walks to the target in small, paced steps.
@@ -275,6 +328,8 @@ namespace Vel_Toolkit {
 bool mouseMove(Rox_PointOfInterest poi) {
     if (!poi.getWidget())
         return failNoWidget("mouseMove");
+    if (!targetMayBeActedOn("mouseMove", poiName(poi), poi))
+        return false;
     return Detail::reportResult(moveTo(poi.getScreenCoordinates(), kPointerWaitPasses, false),
                                 "mouseMove", poiName(poi), QStringLiteral("the move was refused"));
 }
@@ -286,9 +341,12 @@ bool AMouseMove(QPoint point) {
 }
 
 bool mouseMove(const QString& name) {
-    const Rox_PointOfInterest poi = findByName(name);
-    if (!poi.getWidget())
+    Aim aim;
+    aimAt(name, aim);
+    if (!aim.poi.getWidget())
         return Detail::failBecauseOfLast("mouseMove", name, QStringLiteral("nothing was found"));
+    bringIntoView(name, aim);
+    const Rox_PointOfInterest& poi = aim.poi;
     return Detail::reportResult(mouseMove(poi), "mouseMove", name,
                                 QStringLiteral("the move was refused"));
 }
@@ -299,6 +357,10 @@ bool clickAt(const Rox_PointOfInterest& poi, const ItemOnGuiThread* item, MouseB
              short count) {
     bool result = false;
     const bool hadWidget = poi.getWidget() != nullptr;
+    if (hadWidget && !targetMayBeActedOn("mouseClick", poiName(poi), poi)) {
+        Detail::longSettle();
+        return false;
+    }
     if (hadWidget)
         result = clickTarget("mouseClick", mouseMove(poi), poi, button, count, item);
     Detail::longSettle();
@@ -313,6 +375,8 @@ bool doubleClickAt(const Rox_PointOfInterest& poi, const ItemOnGuiThread* item,
                    MouseButton button) {
     if (!poi.getWidget())
         return failNoWidget("mouseDoubleClick");
+    if (!targetMayBeActedOn("mouseDoubleClick", poiName(poi), poi))
+        return false;
     const bool result = clickTarget("mouseDoubleClick", mouseMove(poi), poi, button, 2, item);
     Detail::longSettle();
     return Detail::reportResult(result, "mouseDoubleClick", poiName(poi),
@@ -357,6 +421,7 @@ bool mouseClick(const QString& name, MouseButton button, short count) {
     const Rox_PointOfInterest& poi = aim.poi;
     if (!poi.getWidget())
         return Detail::failBecauseOfLast("mouseClick", name, QStringLiteral("nothing was found"));
+    bringIntoView(name, aim);
     // A combo box's entry: the box is clicked open, then the entry is clicked once in its popup.
     const ComboChoice choice =
         qobject_cast<QComboBox*>(poi.getWidget()) ? comboEntryOf(name) : ComboChoice();
@@ -392,6 +457,7 @@ bool mouseDoubleClick(const QString& name, MouseButton button) {
     if (!aim.poi.getWidget())
         return Detail::failBecauseOfLast("mouseDoubleClick", name,
                                          QStringLiteral("nothing was found"));
+    bringIntoView(name, aim);
     // Its popup closes on the first click, and the second would land on the box beneath.
     if (aim.named.item.kind == Rox_ItemNodes::Kind::ComboEntry)
         return Detail::fail("mouseDoubleClick", name,
@@ -405,6 +471,8 @@ bool mouseDoubleClick(const QString& name, MouseButton button) {
 bool mousePress(Rox_PointOfInterest poi, MouseButton button) {
     if (!poi.getWidget())
         return failNoWidget("mousePress");
+    if (!targetMayBeActedOn("mousePress", poiName(poi), poi))
+        return false;
     const bool moved = mouseMove(poi);
     if (moved)
         separateFromLastPress(poi.getScreenCoordinates(), button);

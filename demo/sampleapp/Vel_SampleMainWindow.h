@@ -26,6 +26,8 @@ public:
         setProperty("eventLog", QVariant(events_));
     }
     bool hasEvent(const QString& event) const { return events_.contains(event); }
+    // Appends `event` to the log (also for windows that report into it, as the obstacles do).
+    void log(const QString& event);
 
     Rox_MenuBar* hostMenuBar() const { return menuBar_; }
     QLineEdit* nameEdit() const { return nameEdit_; }
@@ -47,7 +49,6 @@ signals:
     void eventLogged(const QString& event);
 
 private:
-    void log(const QString& event);
     void buildMenus();
     QWidget* buildForm();
     QWidget* buildReveal();

@@ -2,7 +2,9 @@
 // its line edit through the toolkit and quits; exit code 0 when the text arrived exactly.
 // With --yield-cost N the scenario instead yields N times and prints the cost of one yield.
 // With VEL_AUTOMATION_SOCKET set, no scenario runs: the automation server takes requests.
+// With --obstacles a second window holds what an action must not get through (Vel_ObstacleWindow).
 #include "Vel_KeyOperations.h"
+#include "Vel_ObstacleWindow.h"
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
 #include "Vel_WindowActivation.h"
@@ -15,12 +17,20 @@
 #include <QLineEdit>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     Rox_Application app(argc, argv);
     Vel_SampleMainWindow window;
     app.setMainWindow(&window);
     window.show();
+    std::unique_ptr<Vel_ObstacleWindow> obstacles;
+    if (app.arguments().contains("--obstacles")) {
+        obstacles = std::make_unique<Vel_ObstacleWindow>(&window);
+        obstacles->show();
+        // The main window keeps the focus, as it does without the obstacles.
+        vel_showAndActivate(&window);
+    }
     Vel_SampleHost host;
     if (!qEnvironmentVariableIsEmpty("VEL_AUTOMATION_SOCKET")) {
         // Nothing gives a window the focus without a window manager: the application does.

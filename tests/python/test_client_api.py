@@ -115,7 +115,8 @@ def test_an_action_waits_while_another_applications_window_covers_its_target(vel
         assert cover.stdout.readline().strip() == "ready"
         with pytest.raises(vel_module.ActionFailed) as caught:
             vel.mouseLeftClick("MainWindow.NameEdit", wait=300)
-        assert "is covered at" in str(caught.value), str(caught.value)
+        # The same words as the action's own check: what is on top at the point it aims at.
+        assert "of another application, not the window of" in str(caught.value), str(caught.value)
         # The cover goes while the click waits: the click then goes through.
         threading.Timer(0.5, cover.stdin.close).start()
         vel.mouseLeftClick("MainWindow.NameEdit")

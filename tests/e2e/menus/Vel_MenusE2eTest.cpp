@@ -290,6 +290,85 @@ TEST_F(MenusE2e, AContextMenuItemThatIsNotThereLeavesNoMenuOpen) {
     EXPECT_EQ(window->events(), QStringList{"contextMenu:ContextArea"});
 }
 
+struct ContextFailureCase {
+    const char* target;
+    const char* item;
+    bool rightClicks;   // the target was found, so its menu opened and was closed again
+    const char* reason; // a part of the reason
+};
+
+class ContextMenuFailuresE2e : public MenusE2e,
+                               public testing::WithParamInterface<ContextFailureCase> {};
+
+// A context menu's item is chosen in the menu the right click opened, or not at all: an item of
+// the same name in the menu bar is never clicked instead.
+TEST_P(ContextMenuFailuresE2e, FailWithTheirReasonAndChooseNothingElsewhere) {
+    const ContextFailureCase& c = GetParam();
+    Vel_InputTap tap;
+    bool chosen = true;
+    QString reason;
+    inAutomationTask([&] {
+        chosen = Vel_Toolkit::contextMenuSelect(c.target, c.item);
+        reason = Vel_Toolkit::lastFailureReason();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << activePopupName().toStdString();
+    });
+    EXPECT_FALSE(chosen);
+    EXPECT_TRUE(reason.contains(QString::fromLatin1(c.reason))) << reason.toStdString();
+    const std::vector<INPUT> records = tap.records();
+    EXPECT_TRUE(leftClickPoints(records).empty()) << "nothing was clicked in another menu";
+    if (c.rightClicks) {
+        EXPECT_EQ(escapeTaps(keyRecords(records)), 1) << "the menu it opened is closed";
+        EXPECT_EQ(window->events(), QStringList{"contextMenu:ContextArea"});
+    } else {
+        EXPECT_TRUE(records.empty()) << "a target that names nothing gets no input";
+        EXPECT_TRUE(window->events().isEmpty());
+    }
+    EXPECT_FALSE(menu("ContextMenu")->isVisible());
+    EXPECT_FALSE(menu("View")->isVisible());
+    EXPECT_FALSE(menu("File")->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContextMenuFailuresE2e,
+    testing::Values(
+        // A misspelt target: the menu bar's View menu must not be opened instead.
+        ContextFailureCase{"MainWindow.ContextAreaa", "View", false,
+                           "nothing to right-click: node \"ContextAreaa\""},
+        // Items of the menu bar, not of the context menu.
+        ContextFailureCase{"MainWindow.ContextArea", "View", true,
+                           "holds no item \"View\" (it holds: Copy, Paste, Delete)"},
+        ContextFailureCase{"MainWindow.ContextArea", "ContextMenu.Save", true,
+                           "holds no item \"Save\""},
+        // A path whose menu is not the one that opened.
+        ContextFailureCase{"MainWindow.ContextArea", "File.Copy", true,
+                           "which \"File\" does not name"}));
+
+// Right after a context menu was closed with Escape, the next right click on the same place is
+// not taken for the second half of a double click (which closes the menu it opens at once), and
+// the menu, hidden and kept for the next request, is read once it shows again.
+TEST_F(MenusE2e, TheSameContextMenuWorksTwiceAfterAnEscapeClosedIt) {
+    inAutomationTask([&] {
+        // From elsewhere, read there by the application, so that an earlier test's press on the
+        // area does not make this one a double click.
+        QWidget* apply = window->findChild<QWidget*>("ApplyButton");
+        ASSERT_TRUE(Vel_Toolkit::mouseMove("MainWindow.ApplyButton"));
+        ASSERT_TRUE(vel_waitUntil([apply] { return apply->underMouse(); }));
+        ASSERT_TRUE(Vel_Toolkit::mouseRightClick("MainWindow.ContextArea"));
+        ASSERT_TRUE(vel_waitUntil([] { return activePopupName() == "ContextMenu"; }));
+        ASSERT_TRUE(Vel_Toolkit::keyPressAndRelease(Qt::Key_Escape, false));
+        for (const char* item : {"ContextMenu.Copy", "Paste"}) {
+            SCOPED_TRACE(item);
+            EXPECT_TRUE(Vel_Toolkit::contextMenuSelect("MainWindow.ContextArea", item))
+                << Vel_Toolkit::lastFailureReason().toStdString();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+    });
+    const QStringList expected{"contextMenu:ContextArea", "contextMenu:ContextArea",
+                               "triggered:Copy", "contextMenu:ContextArea", "triggered:Paste"};
+    vel_waitUntil([&] { return window->events() == expected; });
+    EXPECT_EQ(window->events(), expected);
+}
+
 TEST_F(MenusE2e, ClosingPopupsClosesThreeLevelsInOnePassAndGivesTheFocusBack) {
     window->nameEdit()->setFocus();
     ASSERT_TRUE(vel_waitUntil([this] { return window->nameEdit()->hasFocus(); }));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCursor>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,6 +56,10 @@ protected:
             if (record.type == Vel_Platform::VEL_INPUT_MOUSE) {
                 if (record.mi.dwFlags & Vel_Platform::VEL_MOUSEEVENTF_ABSOLUTE)
                     QCursor::setPos(vel_logicalOfDevicePixel(vel_pixelOfMove(record)));
+                // A press gives the widget under it the focus, as Qt does for a click.
+                if ((record.mi.dwFlags & Vel_Platform::VEL_MOUSEEVENTF_LEFTDOWN) && clicksFocus)
+                    if (QWidget* under = QApplication::widgetAt(QCursor::pos()))
+                        under->setFocus(Qt::MouseFocusReason);
                 return;
             }
             if (++keys_ == kSelectAllRecords + 1)
@@ -83,6 +89,7 @@ protected:
     QLineEdit* field = nullptr;
     QPlainTextEdit* notes = nullptr;
     int roundsInBurst = -1;
+    bool clicksFocus = true;
 
 private:
     size_t keys_ = 0;
@@ -109,6 +116,19 @@ TEST_F(Fill, EmptiesAFieldWithDeleteAndReadsPlainText) {
     showAfterKeys(notes, kSelectAllRecords + 2, QString());
     EXPECT_TRUE(Vel_Toolkit::fill("Window.Notes", QString()));
     EXPECT_EQ(keyRecords(), vel_join({selectAll, vel_tap(VK_DELETE)}));
+}
+
+TEST_F(Fill, TypesNothingWhenTheClickLeftTheFocusElsewhere) {
+    clicksFocus = false;
+    field->setFocus();
+    showAfterKeys(notes, kSelectAllRecords + 1, "x");
+    EXPECT_FALSE(Vel_Toolkit::fill("Window.Notes", "x"));
+    EXPECT_TRUE(keyRecords().empty()) << "not even the select-all";
+    const std::string reason = Vel_Toolkit::lastFailureReason().toStdString();
+    EXPECT_NE(reason.find("no key sent: the click did not give QPlainTextEdit \"Notes\" the "
+                          "keyboard focus; it is on QLineEdit \"Field\""),
+              std::string::npos)
+        << reason;
 }
 
 TEST_F(Fill, FailsWhenTheFieldShowsSomethingElse) {

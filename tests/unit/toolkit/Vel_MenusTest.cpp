@@ -2,11 +2,15 @@
 // result codes, and the Escape presses that close popups.
 #include "Vel_MenuTestFixture.h"
 
+#include "Vel_FailureReason.h"
 #include "Vel_Menus.h"
 
 #include "Rox_MenuBar.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 namespace {
 
@@ -248,6 +252,198 @@ TEST_F(MenuSelection, ContextMenuSelectFailsWhenNoMenuOpens) {
     yields.reset();
     EXPECT_FALSE(Vel_Toolkit::contextMenuSelect("Window.Nothing", "Window.Nothing"));
     EXPECT_EQ(yields.count(), 0u);
+}
+
+// What a failing context-menu selection sends.
+enum class ContextSent { Nothing, RightClick, RightClickAndEscape };
+
+struct ContextFailureCase {
+    const char* target;
+    const char* item;
+    ContextSent sent; // the application opens Tools on the right click unless only it is sent
+    const char* reason;
+};
+
+class ContextMenuFailures : public MenuFixture,
+                            public testing::WithParamInterface<ContextFailureCase> {};
+
+// The item is looked for in the menu the right click opened and nowhere else: each failure says
+// why, sends nothing after the right click but the Escape that closes that menu, and triggers
+// nothing. A target or item that names nothing gets no input at all.
+TEST_P(ContextMenuFailures, GiveTheirReasonAndCloseTheMenuTheyOpened) {
+    const ContextFailureCase& c = GetParam();
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    const QPoint plainCentre = plain->mapToGlobal(plain->rect().center());
+    // The application: Tools opens on the right click, and the Escape after it closes it.
+    bool opened = false;
+    bool closed = false;
+    Vel_ScopedYieldHook application([&] {
+        const std::vector<INPUT> records = session.records();
+        if (c.sent != ContextSent::RightClick && !opened && records.size() == 3) {
+            tools->popup(plainCentre);
+            opened = true;
+        }
+        if (opened && !closed && records.size() > 3 &&
+            records[3].type == Vel_Platform::VEL_INPUT_KEYBOARD) {
+            tools->close();
+            closed = true;
+        }
+    });
+    EXPECT_FALSE(Vel_Toolkit::contextMenuSelect(c.target, c.item));
+    EXPECT_EQ(Vel_Toolkit::lastFailureReason().toStdString(), c.reason);
+    const std::vector<INPUT> rightClick{moveRecord(plainCentre), vel_mouseRecord(0, 0, 0x0008),
+                                        vel_mouseRecord(0, 0, 0x0010)};
+    switch (c.sent) {
+    case ContextSent::Nothing:
+        EXPECT_TRUE(session.records().empty());
+        EXPECT_EQ(yields.count(), 0u);
+        break;
+    case ContextSent::RightClick:
+        EXPECT_EQ(session.records(), rightClick);
+        break;
+    case ContextSent::RightClickAndEscape:
+        EXPECT_EQ(session.records(), vel_join({rightClick, closingRecords(1)}));
+        break;
+    }
+    EXPECT_TRUE(triggered.isEmpty());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, ContextMenuFailures,
+    testing::Values(
+        ContextFailureCase{"Window.Nothing", "Tools.Run", ContextSent::Nothing,
+                           "contextMenuSelect(\"Tools.Run\"): nothing to right-click: node "
+                           "\"Nothing\" matched nothing below QMainWindow \"Window\", the match "
+                           "of \"Window\""},
+        ContextFailureCase{"Window.Plain", "", ContextSent::Nothing,
+                           "contextMenuSelect(\"\"): the item names nothing (it is empty or "
+                           "holds an empty node)"},
+        ContextFailureCase{"Window.Plain", "Tools.", ContextSent::Nothing,
+                           "contextMenuSelect(\"Tools.\"): the item names nothing (it is empty "
+                           "or holds an empty node)"},
+        ContextFailureCase{"Window.Plain", "Tools.Run", ContextSent::RightClick,
+                           "contextMenuSelect(\"Tools.Run\"): the right click on "
+                           "\"Window.Plain\" opened no menu"},
+        ContextFailureCase{"Window.Plain", "Tools.Missing", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"Tools.Missing\"): the right click on "
+                           "\"Window.Plain\": the menu it opened holds no item \"Missing\" (it "
+                           "holds: Run Now, Old Stuff, Toggle, Unticked, More Things)"},
+        // Texts are matched as the menu walk matches them, case and all.
+        ContextFailureCase{"Window.Plain", "run now", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"run now\"): the right click on \"Window.Plain\": "
+                           "the menu it opened holds no item \"run now\" (it holds: Run Now, Old "
+                           "Stuff, Toggle, Unticked, More Things)"},
+        // An item of a sub-menu is not one of the menu that opened.
+        ContextFailureCase{"Window.Plain", "Deep", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"Deep\"): the right click on \"Window.Plain\": the "
+                           "menu it opened holds no item \"Deep\" (it holds: Run Now, Old Stuff, "
+                           "Toggle, Unticked, More Things)"},
+        ContextFailureCase{"Window.Plain", "Tools.More.Deep", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"Tools.More.Deep\"): the right click on "
+                           "\"Window.Plain\": it opened QMenu \"Tools\", which \"Tools.More\" "
+                           "does not name"},
+        // Another menu's item: the plain menu bar's Tools title is not clicked instead.
+        ContextFailureCase{"Window.Plain", "PlainBar.Tools", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"PlainBar.Tools\"): the right click on "
+                           "\"Window.Plain\": it opened QMenu \"Tools\", which \"PlainBar\" does "
+                           "not name"},
+        ContextFailureCase{"Window.Plain", "Old Stuff", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"Old Stuff\"): the right click on "
+                           "\"Window.Plain\": item \"Old Stuff\" of the menu it opened is "
+                           "disabled"},
+        ContextFailureCase{"Window.Plain", "Tools.Hidden", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"Tools.Hidden\"): the right click on "
+                           "\"Window.Plain\": item \"Hidden\" of the menu it opened is hidden"}),
+    [](const testing::TestParamInfo<ContextFailureCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
+
+// A menu that the application closes as soon as it showed it (as a press read as the second of
+// a double click makes it do) is named in the reason; nothing is clicked or sent after it.
+TEST_F(MenuSelection, ContextMenuSelectTellsOfAMenuClosedAgainAtOnce) {
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    bool shown = false;
+    Vel_ScopedYieldHook opensAndCloses([&] {
+        if (session.records().size() == 3 && !shown) {
+            tools->popup(plain->mapToGlobal(plain->rect().center()));
+            tools->close();
+            shown = true;
+        }
+    });
+    EXPECT_FALSE(Vel_Toolkit::contextMenuSelect("Window.Plain", "Tools.Run"));
+    EXPECT_EQ(Vel_Toolkit::lastFailureReason().toStdString(),
+              "contextMenuSelect(\"Tools.Run\"): the right click on \"Window.Plain\" opened QMenu "
+              "\"Tools\", which the application closed again at once");
+    EXPECT_EQ(session.records().size(), 3u) << "the right click only";
+    EXPECT_TRUE(triggered.isEmpty());
+}
+
+// Each way of writing an item of the menu that opened clicks that item and no other.
+TEST_F(MenuSelection, ContextMenuSelectReadsTheItemInTheMenuThatOpened) {
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    const QPoint plainCentre = plain->mapToGlobal(plain->rect().center());
+    struct Case {
+        const char* item;
+        QAction* clicked;
+    };
+    for (const Case& c : {Case{"Tools.Run", run}, Case{"Run", run}, Case{"Run Now", run},
+                          Case{"Window.Tools.Run", run}, Case{"Toggle", toggle},
+                          Case{"Tools.More Things", more->menuAction()}}) {
+        SCOPED_TRACE(c.item);
+        session.clear();
+        QCursor::setPos(0, 0);
+        Vel_ScopedYieldHook opensOnRightClick([&] {
+            if (session.records().size() == 3 && !tools->isVisible())
+                tools->popup(plainCentre);
+        });
+        EXPECT_TRUE(Vel_Toolkit::contextMenuSelect("Window.Plain", c.item))
+            << Vel_Toolkit::lastFailureReason().toStdString();
+        EXPECT_EQ(Vel_Toolkit::lastFailureReason().toStdString(), "");
+        EXPECT_EQ(leftClickPoints(session.records()),
+                  std::vector<QPoint>{centreOfAction(tools, c.clicked)});
+        tools->close();
+    }
+}
+
+// An application that makes a new menu for each request, with the name of the one before, which
+// it keeps hidden: the item is chosen in the new one, by the name both carry.
+TEST_F(MenuSelection, ContextMenuSelectChoosesInTheNewMenuNotItsHiddenNamesake) {
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    const QPoint plainCentre = plain->mapToGlobal(plain->rect().center());
+    auto* fresh = new QMenu(window.get());
+    fresh->setObjectName("Tools");
+    fresh->addAction("Other");
+    QAction* freshRun = fresh->addAction("Run Now");
+    Vel_ScopedYieldHook opensOnRightClick([&] {
+        if (session.records().size() == 3 && !fresh->isVisible())
+            fresh->popup(plainCentre + QPoint(0, 40));
+    });
+    EXPECT_TRUE(Vel_Toolkit::contextMenuSelect("Window.Plain", "Tools.Run Now"))
+        << Vel_Toolkit::lastFailureReason().toStdString();
+    EXPECT_EQ(leftClickPoints(session.records()),
+              std::vector<QPoint>{centreOfAction(fresh, freshRun)});
+    EXPECT_EQ(yields.count(), 2 * kClickYields) << "the wait ends at the new menu's first look";
+}
+
+// With the pointer resting on the target, the right press could pair with an earlier press
+// there as a double click, which closes the menu the first half opened: the pointer goes
+// beyond the double-click distance first, then the right click is made as always.
+TEST_F(MenuSelection, ContextMenuSelectLeavesThePointerRestingOnTheTargetFirst) {
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    const QPoint plainCentre = plain->mapToGlobal(plain->rect().center());
+    QCursor::setPos(plainCentre);
+    Vel_ScopedYieldHook opensOnRightClick([&] {
+        if (session.records().size() == 4 && !tools->isVisible())
+            tools->popup(plainCentre);
+    });
+    EXPECT_TRUE(Vel_Toolkit::contextMenuSelect("Window.Plain", "Tools.Run"))
+        << Vel_Toolkit::lastFailureReason().toStdString();
+    const int away = QGuiApplication::styleHints()->mouseDoubleClickDistance() + 1;
+    const std::vector<INPUT> expected{moveRecord(plainCentre - QPoint(away, 0)),
+                                      moveRecord(plainCentre), vel_mouseRecord(0, 0, 0x0008),
+                                      vel_mouseRecord(0, 0, 0x0010)};
+    EXPECT_EQ(session.records(), vel_join({expected, leftClickAt(centreOfAction(tools, run))}));
 }
 
 // A user cannot choose a disabled or hidden item, and neither does the walk: nothing is clicked

@@ -17,6 +17,7 @@
 #include "Vel_TreeOperations.h"
 #include "Vel_Waits.h"
 #include "Vel_WidgetAddressing.h"
+#include "Vel_WindowActivation.h"
 
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
@@ -56,6 +57,8 @@ protected:
         auto* shots = new Rox_TreeWidgetItem(tree, {"Shots"});
         new Rox_TreeWidgetItem(shots, {"Seq 1"});
         layout->addWidget(tree);
+        // Keys reach an application only through a window that holds the keyboard focus.
+        ASSERT_TRUE(vel_showAndActivate(window.get()));
         Vel_Toolkit::Detail::clearFailureReason();
     }
 

@@ -1,0 +1,34 @@
+"""The sample application with its obstacles window (--obstacles): a modal settings dialog over
+the main window, a completer popup, fields below the fold, over-wide list items, a narrow combo
+popup. Its event log also names the widget that every real press and key press reached
+("press:<name>", "key:<name>") and where the focus went ("focus:<name>").
+
+A test module takes the fixture and the helpers with
+`from obstacles_support import obstacles, log_mark, log_since`."""
+
+import pytest
+
+from conftest import event_log
+from vel import launch
+
+OBSTACLES_ARGUMENT = "--obstacles"
+
+
+@pytest.fixture
+def obstacles(sample_app_argv, request):
+    """The sample application with its obstacles window, as a connected client."""
+    config = request.config
+    with launch(sample_app_argv + [OBSTACLES_ARGUMENT], display=config.getoption("vel_display"),
+                timeout=config.getoption("vel_timeout"),
+                wait=config.getoption("vel_wait")) as app:
+        yield app
+
+
+def log_mark(app):
+    """Where the event log ends now: pass it to log_since after an action."""
+    return len(event_log(app))
+
+
+def log_since(app, mark):
+    """The event-log entries after the first `mark` of them."""
+    return event_log(app)[mark:]
