@@ -68,8 +68,8 @@ protected:
     }
 
     Vel_Toolkit::Detail::Actionability pointerCheck(QWidget* target) {
-        return Vel_Toolkit::Detail::actionability(target, target->mapToGlobal(target->rect().center()),
-                                                  ActionKind::Pointer);
+        return Vel_Toolkit::Detail::actionability(
+            target, target->mapToGlobal(target->rect().center()), ActionKind::Pointer);
     }
 
     // An application-modal dialog opened from the main window, as QDialog::exec opens one.
@@ -256,8 +256,7 @@ TEST_F(Actionability, KeysWithNoFocusedWindowOrTheFocusElsewhereSendNothing) {
         session.clear();
         EXPECT_FALSE(Vel_Toolkit::keyType("x", false));
         EXPECT_TRUE(session.records().empty());
-        EXPECT_NE(Vel_Toolkit::lastFailureReason().toStdString().find(c.mention),
-                  std::string::npos)
+        EXPECT_NE(Vel_Toolkit::lastFailureReason().toStdString().find(c.mention), std::string::npos)
             << Vel_Toolkit::lastFailureReason().toStdString();
         session.backend().simulateFocusInForeignWindow(false);
         ASSERT_TRUE(vel_showAndActivate(window.get()));
