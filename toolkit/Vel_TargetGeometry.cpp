@@ -53,8 +53,10 @@ QRect targetGeometry(const QString& name) {
             return;
         }
         rect = rectOf(found);
-        if (!rect.isValid())
-            whyNot = QStringLiteral("its item is not laid out (below a collapsed node)");
+        if (!rect.isValid() && found.kind == Rox_NameEngine::Result::Item)
+            whyNot = Rox_ItemNodes::whyNoRect(found.item);
+        else if (!rect.isValid())
+            whyNot = QStringLiteral("it has no rectangle on the screen");
     });
     if (!rect.isValid()) {
         Detail::fail("targetGeometry", name, whyNot);

@@ -12,6 +12,9 @@ QString describeFinderMiss(const QString& name, const Rox_NameEngine::ParsedName
                            const Rox_NameEngine::Result& miss, QWidget* start) {
     if (name.isEmpty())
         return QStringLiteral("the empty name names no point of interest");
+    // An item that was found but is not where a press could reach it says why.
+    if (!miss.itemWhyNot.isEmpty())
+        return miss.itemWhyNot;
     if (miss.invalidNode >= 0)
         return QStringLiteral("node ") + quoted(parsed.nodes.at(miss.invalidNode).text) +
                QStringLiteral(" is no name of anything and no valid selector: ") + miss.invalidWhy;

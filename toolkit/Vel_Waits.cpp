@@ -121,14 +121,14 @@ bool isPropertyName(const char* property) {
     return property && *property;
 }
 
-// Whether the finder gives a visible target for `name`; `whyNot` explains a miss when given.
+// Whether `name` gives a shown target; `whyNot` explains a miss when given.
 bool targetVisible(const QString& name, QString* whyNot, QString* found) {
     bool visible = false;
     Vel_Toolkit::Detail::runOnGuiThread([&] {
-        const Rox_PointOfInterest poi = Vel_Toolkit::Detail::findTarget(name, nullptr, whyNot);
-        visible = poi.getWidget() != nullptr;
+        QWidget* widget = Vel_Toolkit::Detail::findShownTarget(name, whyNot);
+        visible = widget != nullptr;
         if (visible && found)
-            *found = describeObject(poi.getWidget());
+            *found = describeObject(widget);
     });
     return visible;
 }
@@ -257,6 +257,20 @@ bool waitUntil(const std::function<bool()>& holds, int timeoutMs) {
             return false;
         pauseFor(static_cast<int>(std::min<qint64>(kWaitPollIntervalMs, left)));
     }
+}
+
+QWidget* findShownTarget(const QString& name, QString* whyNot) {
+    const Rox_NameEngine::ParsedName parsed = Rox_NameEngine::parse(name, true);
+    const Rox_NameEngine::Result found =
+        Rox_NameEngine::resolve(parsed, nullptr, Rox_NameEngine::shownSettings());
+    QWidget* widget = found.found() ? found.widget : nullptr;
+    if (widget && widget->testAttribute(Qt::WA_WState_Visible))
+        return widget;
+    if (whyNot)
+        *whyNot = !found.found() && !found.itemWhyNot.isEmpty()
+                      ? found.itemWhyNot
+                      : describeUnusableTarget(name, parsed, found, nullptr);
+    return nullptr;
 }
 
 } // namespace Detail

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
 
@@ -22,11 +23,14 @@ constexpr int kWaitPollIntervalMs = 5;
 // application runs on; on the GUI thread outside tasks an event loop runs meanwhile; on any other
 // thread the thread sleeps and widgets are looked at on the GUI thread.
 
-// True as soon as `name` gives a point of interest on a visible widget, as the pointer operations
-// find it (so menu items and tree expanders can be waited for too).
+// True as soon as `name` gives a point of interest on a visible widget, as the finder finds it
+// (so menu items and tree expanders can be waited for too). An item counts only while it is
+// shown: not below a collapsed tree node, nor a combo entry while its list is closed; an item
+// only scrolled out of its view counts, since a scroll brings it. The pointer operations still
+// expand and scroll an item into view themselves.
 VEL_EXPORT bool waitForWidget(const QString& name, int timeoutMs = kDefaultWaitTimeoutMs);
 
-// True as soon as no visible widget (or item) has that name.
+// True as soon as no visible widget (or shown item, as waitForWidget reads them) has that name.
 VEL_EXPORT bool waitForWidgetGone(const QString& name, int timeoutMs = kDefaultWaitTimeoutMs);
 
 // True as soon as the property of the widget that fullyResolveNameToWidget(name) gives equals
@@ -57,6 +61,11 @@ VEL_EXPORT void pauseFor(int milliseconds);
 // Checks `holds` at once and after every kWaitPollIntervalMs pause until it is true (true) or
 // `timeoutMs` has passed (false). Sets no reason: the caller knows what it waited for.
 VEL_EXPORT bool waitUntil(const std::function<bool()>& holds, int timeoutMs);
+
+// The widget of the target `name` gives as waitForWidget reads it (an item's holder for an item
+// that is shown), else null with `whyNot` (when given) set to the part of a sentence that says
+// why. GUI thread only.
+VEL_EXPORT QWidget* findShownTarget(const QString& name, QString* whyNot);
 
 } // namespace Detail
 } // namespace Vel_Toolkit

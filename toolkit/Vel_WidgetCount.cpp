@@ -2,10 +2,9 @@
 
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
-#include "Vel_WidgetAddressing.h"
+#include "Vel_Waits.h"
 
 #include "Rox_NameEngine.h"
-#include "Rox_PointOfInterest.h"
 
 #include <QSet>
 
@@ -34,25 +33,25 @@ struct Count {
 // repeat an earlier one's).
 Count countTargets(const QString& name) {
     Count count;
+    // Counted as the waits see targets: an item below a collapsed node or in a closed list is
+    // none.
     if (!endsInCountingSelector(name)) {
-        const Rox_PointOfInterest poi =
-            Vel_Toolkit::Detail::findTarget(name, nullptr, &count.whyNot);
-        count.targets = poi.getWidget() ? 1 : 0;
+        count.targets = Vel_Toolkit::Detail::findShownTarget(name, &count.whyNot) ? 1 : 0;
         return count;
     }
     QSet<QWidget*> seen;
     for (int index = 0; index < Vel_Toolkit::kMaxCountedTargets; ++index) {
-        const Rox_PointOfInterest poi = Vel_Toolkit::Detail::findTarget(
-            name + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'), nullptr, nullptr);
-        if (!poi.getWidget()) {
+        QWidget* target = Vel_Toolkit::Detail::findShownTarget(
+            name + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'), nullptr);
+        if (!target) {
             // The miss is said of the name as it was written, not of the index added to it.
             if (index == 0)
-                Vel_Toolkit::Detail::findTarget(name, nullptr, &count.whyNot);
+                Vel_Toolkit::Detail::findShownTarget(name, &count.whyNot);
             break;
         }
-        if (seen.contains(poi.getWidget()))
+        if (seen.contains(target))
             break;
-        seen.insert(poi.getWidget());
+        seen.insert(target);
         ++count.targets;
     }
     return count;

@@ -384,6 +384,132 @@ QString nodeFor(const QString& text, int row, bool byPosition) {
     return node.isNull() ? positionNode(row) : node;
 }
 
+// ---- Shown items and their reasons ---------------------------------------------------------
+
+// What keeps an item off the screen, in the order asked.
+enum class Obstacle { No, Holder, Row, Column, Collapsed, Tab, ListClosed };
+
+struct ShownState {
+    Obstacle hidden = Obstacle::No;
+    QModelIndex collapsed; // the outermost collapsed node above a tree item: opened first
+};
+
+ShownState shownState(const Item& item) {
+    ShownState state;
+    if (!item.holder->isVisible()) {
+        state.hidden = Obstacle::Holder;
+        return state;
+    }
+    if (item.kind == Kind::Tab) {
+        if (!static_cast<const QTabBar*>(item.holder)->isTabVisible(item.tab))
+            state.hidden = Obstacle::Tab;
+        return state;
+    }
+    const QModelIndex index = item.index;
+    if (auto* combo = qobject_cast<QComboBox*>(item.holder)) {
+        QAbstractItemView* popup = madePopupView(combo);
+        if (!popup || !popup->isVisible())
+            state.hidden = Obstacle::ListClosed;
+        else if (rowHidden(popup, index.row(), index.parent()))
+            state.hidden = Obstacle::Row;
+        return state;
+    }
+    if (rowHidden(item.holder, index.row(), index.parent())) {
+        state.hidden = Obstacle::Row;
+        return state;
+    }
+    if (auto* table = qobject_cast<QTableView*>(item.holder)) {
+        if (table->isColumnHidden(index.column()))
+            state.hidden = Obstacle::Column;
+        return state;
+    }
+    auto* tree = qobject_cast<QTreeView*>(item.holder);
+    if (!tree)
+        return state;
+    if (tree->isColumnHidden(index.column())) {
+        state.hidden = Obstacle::Column;
+        return state;
+    }
+    const QModelIndex root = tree->rootIndex();
+    for (QModelIndex up = index.parent(); up.isValid() && up != root; up = up.parent()) {
+        if (rowHidden(tree, up.row(), up.parent())) {
+            state.hidden = Obstacle::Row;
+            return state;
+        }
+        if (!tree->isExpanded(up))
+            state.collapsed = up;
+    }
+    if (state.collapsed.isValid())
+        state.hidden = Obstacle::Collapsed;
+    return state;
+}
+
+QString quotedText(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A widget as the toolkit's reasons show one: its class and its quoted object name.
+QString describeWidget(const QWidget* widget) {
+    const QString className = QString::fromLatin1(widget->metaObject()->className());
+    if (widget->objectName().isEmpty())
+        return QStringLiteral("an unnamed ") + className;
+    return className + QLatin1Char(' ') + quotedText(widget->objectName());
+}
+
+// The widget an item's name goes through: a tab widget for the tabs of its own bar.
+const QWidget* namedHolder(const Item& item) {
+    if (item.kind == Kind::Tab) {
+        auto* tabs = qobject_cast<const QTabWidget*>(item.holder->parentWidget());
+        if (tabs && tabs->tabBar() == item.holder)
+            return tabs;
+    }
+    return item.holder;
+}
+
+QString kindWord(Kind kind) {
+    switch (kind) {
+    case Kind::TableRow:
+        return QStringLiteral("row");
+    case Kind::TableCell:
+        return QStringLiteral("cell");
+    case Kind::Tab:
+        return QStringLiteral("tab");
+    case Kind::ComboEntry:
+        return QStringLiteral("entry");
+    default:
+        return QStringLiteral("item");
+    }
+}
+
+// "the item "Section A" of QTreeView "outline"".
+QString describeItem(const Item& item) {
+    return QStringLiteral("the ") + kindWord(item.kind) + QLatin1Char(' ') +
+           quotedText(Rox_ItemNodes::itemText(item)) + QStringLiteral(" of ") +
+           describeWidget(namedHolder(item));
+}
+
+// What the item is clipped to, as its reasons name it.
+QString viewWord(Kind kind) {
+    switch (kind) {
+    case Kind::Tab:
+        return QStringLiteral("its bar");
+    case Kind::ComboEntry:
+        return QStringLiteral("its list");
+    default:
+        return QStringLiteral("its view");
+    }
+}
+
+// Whether the item has a rectangle at all, inside its view or not.
+bool laidOut(const Item& item) {
+    if (item.kind == Kind::Tab)
+        return static_cast<const QTabBar*>(item.holder)->tabRect(item.tab).isValid();
+    QAbstractItemView* view = qobject_cast<QAbstractItemView*>(item.holder);
+    if (auto* combo = qobject_cast<QComboBox*>(item.holder))
+        view = madePopupView(combo);
+    return view && view->visualRect(item.index).isValid();
+}
+
 // A tree path, level by level, trying every item a level's node names before giving up on it.
 class TreePathReader {
 public:
@@ -549,8 +675,8 @@ QRect globalRect(const Item& item) {
         return QRect();
     if (item.kind == Kind::Tab) {
         auto* bar = static_cast<QTabBar*>(item.holder);
-        const QRect rect = bar->tabRect(item.tab);
-        return rect.isValid() ? QRect(bar->mapToGlobal(rect.topLeft()), rect.size()) : QRect();
+        const QRect rect = bar->tabRect(item.tab).intersected(bar->rect());
+        return rect.isEmpty() ? QRect() : QRect(bar->mapToGlobal(rect.topLeft()), rect.size());
     }
     QAbstractItemView* view = qobject_cast<QAbstractItemView*>(item.holder);
     if (auto* combo = qobject_cast<QComboBox*>(item.holder)) {
@@ -565,7 +691,55 @@ QRect globalRect(const Item& item) {
     const QRect rect = view->visualRect(item.index);
     if (!rect.isValid())
         return QRect();
-    return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    // A row as wide as its model says (a page list's 32767 px, a combo entry wider than its
+    // popup) is only seen, and only takes presses, where its viewport shows it.
+    QWidget* viewport = view->viewport();
+    const QRect inside = rect.intersected(viewport->rect());
+    if (inside.isEmpty())
+        return QRect();
+    return QRect(viewport->mapToGlobal(inside.topLeft()), inside.size());
+}
+
+bool isShown(const Item& item) {
+    return item.valid() && shownState(item).hidden == Obstacle::No;
+}
+
+QString whyNotShown(const Item& item) {
+    if (!item.valid())
+        return QStringLiteral("the item is gone");
+    const ShownState state = shownState(item);
+    const QString described = describeItem(item);
+    switch (state.hidden) {
+    case Obstacle::No:
+        return QString();
+    case Obstacle::Holder:
+        return described + QStringLiteral(" is not shown: ") + describeWidget(item.holder) +
+               QStringLiteral(" is hidden");
+    case Obstacle::Row:
+        return described + QStringLiteral(" is in a hidden row");
+    case Obstacle::Column:
+        return described + QStringLiteral(" is in a hidden column");
+    case Obstacle::Collapsed:
+        return described + QStringLiteral(" is below the collapsed node ") +
+               quotedText(state.collapsed.data().toString());
+    case Obstacle::Tab:
+        return described + QStringLiteral(" is hidden");
+    case Obstacle::ListClosed:
+        return described + QStringLiteral(" is not shown: its list is closed");
+    }
+    return QString();
+}
+
+QString whyNoRect(const Item& item) {
+    if (globalRect(item).isValid())
+        return QString();
+    const QString hidden = whyNotShown(item);
+    if (!hidden.isEmpty())
+        return hidden;
+    if (!laidOut(item))
+        return describeItem(item) + QStringLiteral(" is not laid out");
+    return QStringLiteral("no part of ") + describeItem(item) + QStringLiteral(" is inside ") +
+           viewWord(item.kind);
 }
 
 void reveal(const Item& item) {

@@ -89,10 +89,26 @@ ROXCORE_EXPORT bool hasChildren(Kind kind);
 // The text the item shows: a model item's display text, a tab's text.
 ROXCORE_EXPORT QString itemText(const Item& item);
 
-// The item's visual rectangle in global screen pixels (a combo entry while its popup is closed:
-// where a press opens it, the whole box or an editable box's arrow); invalid when the item is
-// not laid out (a collapsed parent).
+// The part of the item's visual rectangle inside its view's viewport (a combo entry's: inside
+// its open popup's; a tab's: inside its bar), in global screen pixels; a combo entry while its
+// popup is closed: where a press opens it, the whole box or an editable box's arrow. Invalid when
+// the item is not laid out (a collapsed parent) or no part of it is inside (scrolled out). A
+// row wider than its view is aimed at in the part that shows, never off the screen.
 ROXCORE_EXPORT QRect globalRect(const Item& item);
+
+// Whether the item is shown: its holder shown, its row and column not hidden, every tree node
+// above it expanded, a tab not hidden, a combo entry's popup open. An item that is only
+// scrolled out of its view is shown, since a scroll brings it without opening anything; one
+// below a collapsed node or in a closed list is not.
+ROXCORE_EXPORT bool isShown(const Item& item);
+
+// Why the item is not shown, as a part of a sentence ("the item "Section A" of QTreeView
+// "outline" is below the collapsed node "Chapter 2""); empty when it is shown.
+ROXCORE_EXPORT QString whyNotShown(const Item& item);
+
+// Why globalRect gives no rectangle: whyNotShown's answer when there is one, else that no part
+// of the item is inside its view; empty when it gives one.
+ROXCORE_EXPORT QString whyNoRect(const Item& item);
 
 // Scrolls the view so that the item is shown (expanding its parents in a tree).
 ROXCORE_EXPORT void reveal(const Item& item);

@@ -314,6 +314,7 @@ struct Context {
     std::vector<std::pair<const QMetaObject*, bool>> inheritsKnown;
     BuddyLabels labels;
     const QByteArray* inheritsOf = nullptr;
+    QString itemWhyNot; // why the item the node being read names is no target, if it names one
 
     bool inherits(const QObject* object, const QByteArray& className) {
         if (inheritsOf != &className) {
@@ -489,18 +490,32 @@ void completeWidgetMatch(Match& match) {
     }
 }
 
-// An item's point: the centre of its visual rectangle, or of its holder while the item is not
-// laid out (below a collapsed parent) and not to be revealed.
-Match itemMatch(const Context& context, const Rox_ItemNodes::Item& item) {
+// An item's point: the centre of the part of its visual rectangle inside its view. Without a
+// reveal, an item with no such part (scrolled out, below a collapsed node) is given its holder's
+// point, where a look that does not aim (the inspector's proofs, the finder) finds it; with the
+// pointer's settings, which aim, it is no target (but for a tab, which they scroll in themselves).
+// With shownItemsOnly an item not shown is none.
+Match itemMatch(Context& context, const Rox_ItemNodes::Item& item) {
     Match match;
     if (!item.valid())
         return match;
-    if (context.settings.revealItems)
+    if (context.settings.revealItems) {
         Rox_ItemNodes::reveal(item);
+    } else if (context.settings.shownItemsOnly && !Rox_ItemNodes::isShown(item)) {
+        context.itemWhyNot = Rox_ItemNodes::whyNotShown(item);
+        return match;
+    }
+    const QRect rect = Rox_ItemNodes::globalRect(item);
+    // A tab comes into its bar by the bar's scroll buttons, which the pointer operations press
+    // themselves: out of view it is still their target.
+    const bool revealed = context.settings.revealItems && item.kind != Rox_ItemNodes::Kind::Tab;
+    if (!rect.isValid() && revealed) {
+        context.itemWhyNot = Rox_ItemNodes::whyNoRect(item);
+        return match;
+    }
     match.kind = Result::Item;
     match.widget = item.holder;
     match.item = item;
-    const QRect rect = Rox_ItemNodes::globalRect(item);
     match.point =
         rect.isValid() ? rect.center() : Rox_NameEngine::widgetPointOfInterest(item.holder);
     match.hasPoint = true;
@@ -579,6 +594,8 @@ struct Walk {
     bool complete = false;
     Match deepest; // the deepest match with a point
     int deepestNodes = 0;
+    QString itemWhyNot; // why the item node `whyNotNode` named is no target
+    int whyNotNode = -1;
 };
 
 // A tree's item matched node `first`: the rest of the name is a path below the tree, read by the
@@ -593,7 +610,28 @@ Match wholeTreePath(Context& context, const Match& top, const std::vector<WalkNo
             return Match();
         pieces.append(nodes[i].node->text);
     }
-    return itemMatch(context, Rox_ItemNodes::readTreePath(top.item.holder, pieces).item);
+    Rox_ItemNodes::TreePathAccept accept;
+    if (context.settings.shownItemsOnly && !context.settings.revealItems) {
+        // Where a text repeats, a shown namesake's path wins over a collapsed one's.
+        QWidget* tree = top.item.holder;
+        accept = [tree](const QModelIndex& index) {
+            Rox_ItemNodes::Item item;
+            item.kind = Rox_ItemNodes::Kind::TreeItem;
+            item.holder = tree;
+            item.index = index;
+            return Rox_ItemNodes::isShown(item);
+        };
+    }
+    const Match found =
+        itemMatch(context, Rox_ItemNodes::readTreePath(top.item.holder, pieces, accept).item);
+    if (found.kind == Result::None && accept) {
+        // The reason names the item the path reaches, not the first hidden level on its way.
+        const Rox_ItemNodes::Item hidden =
+            Rox_ItemNodes::readTreePath(top.item.holder, pieces).item;
+        if (hidden.valid())
+            context.itemWhyNot = Rox_ItemNodes::whyNotShown(hidden);
+    }
+    return found;
 }
 
 Walk walkFrom(Context& context, QWidget* start, const std::vector<WalkNode>& nodes) {
@@ -601,9 +639,11 @@ Walk walkFrom(Context& context, QWidget* start, const std::vector<WalkNode>& nod
     QWidget* from = start;
     const Match* item = nullptr; // the item matched before, when the next node is below it
     int matched = 0;
+    QString pathWhyNot; // why the item a whole tree path reached is no target
     for (size_t at = 0; at < nodes.size(); ++at) {
         const WalkNode& node = nodes[at];
         context.node = &node;
+        context.itemWhyNot.clear();
         Match match;
         if (item) {
             if (node.readsItems)
@@ -620,10 +660,16 @@ Walk walkFrom(Context& context, QWidget* start, const std::vector<WalkNode>& nod
                     walk.complete = true;
                     return walk;
                 }
+                pathWhyNot = context.itemWhyNot;
             }
         }
-        if (match.kind == Result::None)
+        if (match.kind == Result::None) {
+            if (!context.itemWhyNot.isEmpty()) {
+                walk.itemWhyNot = pathWhyNot.isEmpty() ? context.itemWhyNot : pathWhyNot;
+                walk.whyNotNode = static_cast<int>(at);
+            }
             return walk;
+        }
         ++matched;
         if (match.hasPoint) {
             walk.deepest = match;
@@ -658,9 +704,14 @@ bool resolveReading(Context& context, const std::vector<WalkNode>& nodes, QWidge
             found = resultOf(walk.last);
             return true;
         }
+        // The item reason belongs to the miss only where it is of the node after the deepest.
+        const QString why = walk.whyNotNode == walk.deepestNodes ? walk.itemWhyNot : QString();
         if (walk.deepestNodes > miss.deepestNodes) {
             miss.deepest = walk.deepest.widget;
             miss.deepestNodes = walk.deepestNodes;
+            miss.itemWhyNot = why;
+        } else if (walk.deepestNodes == miss.deepestNodes && miss.itemWhyNot.isEmpty()) {
+            miss.itemWhyNot = why;
         }
         return false;
     };
@@ -755,6 +806,12 @@ Settings finderSettings() {
 Settings pointerSettings() {
     Settings settings = finderSettings();
     settings.revealItems = true;
+    return settings;
+}
+
+Settings shownSettings() {
+    Settings settings = finderSettings();
+    settings.shownItemsOnly = true;
     return settings;
 }
 

@@ -80,21 +80,32 @@ struct Settings {
     // the whole name finds anything; with revealItems an item is scrolled into view first.
     bool items = false;
     bool revealItems = false;
+    // An item is a target only while it is shown (Rox_ItemNodes::isShown): not below a collapsed
+    // node nor in a closed list; one only scrolled out of its view still is.
+    bool shownItemsOnly = false;
 };
 
 // Name resolution's reading: every widget, no actions or expanders.
 ROXCORE_EXPORT Settings resolverSettings();
 // The finder's: what is on the screen, menu actions, expanders and items.
 ROXCORE_EXPORT Settings finderSettings();
-// The pointer operations': the finder's, with items scrolled into view.
+// The pointer operations': the finder's, with items scrolled into view. An item (but a tab) that
+// has no part inside its view even then is no target.
 ROXCORE_EXPORT Settings pointerSettings();
+// The waits' and counts': the finder's, with items only while they are shown, so that "there"
+// means on the screen (or a scroll away), never below a collapsed node or in a closed list.
+ROXCORE_EXPORT Settings shownSettings();
 
 struct Result {
     enum Kind { None, Widget, Action, Expander, Item };
     Kind kind = None;
     QWidget* widget = nullptr; // the widget, the owner of the action or expander, the item's holder
     QAction* action = nullptr;
-    Rox_ItemNodes::Item item;     // an item: its point is the centre of its visual rectangle
+    // An item: its point is the centre of the part of its visual rectangle inside its view
+    // (Rox_ItemNodes::globalRect); the point of its holder while it has no such part (scrolled
+    // out, below a collapsed node) and is not revealed (a tab never is: the pointer operations
+    // scroll its bar themselves).
+    Rox_ItemNodes::Item item;
     QPoint point;                 // in global screen pixels
     bool readAsSelectors = false; // the match, or the miss reported, is of the selector reading
     bool readAsItems = false;     // the match, or the miss reported, is of the item reading
@@ -106,6 +117,9 @@ struct Result {
     // On a miss: the node that is not a valid selector (-1: none) and why.
     int invalidNode = -1;
     QString invalidWhy;
+    // On a miss: why the item that the node after the deepest match names is no target (not
+    // shown, or with revealItems no part of it inside its view); empty when no item was named.
+    QString itemWhyNot;
 
     bool found() const { return kind != None; }
 };

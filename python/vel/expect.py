@@ -52,7 +52,14 @@ class Expectation:
     def _last_seen(self, params):
         widget = self.app.call("fullyResolveNameToWidget", self.name, strict=False)
         if widget is None:
-            return "no widget"
+            # No widget has the name, but an item may (the reason says whether it is shown).
+            text = self.app.call("widgetProperty", self.name, "text", strict=False)
+            if text is None:
+                return "no widget"
+            if params and params[0] != "text":
+                value = self.app.call("widgetProperty", self.name, params[0], strict=False)
+                return f"the item {text!r}, {params[0]} = {value!r}"
+            return f"the item {text!r}"
         if params:
             value = self.app.call("widgetProperty", self.name, params[0], strict=False)
             return f"{params[0]} = {value!r}"

@@ -583,4 +583,355 @@ TEST_F(ItemNodes, PseudoPropertiesOfEachKind) {
     }
 }
 
+// ---- Shown items and the part of an item inside its view -----------------------------------
+
+// Items that are there but not on the screen, next to ones that are: a tree with collapsed nodes
+// (and one that cannot expand), a list scrolled away from most rows, a closed and an editable
+// narrow combo box, a hidden tab and page, a hidden column, a view that shows nothing, and a
+// list of items far wider than itself.
+class ShownItems : public testing::Test {
+protected:
+    static constexpr int kWideItemWidth = 32767;
+    static constexpr int kWideViewWidth = 200;
+    static constexpr int kNarrowComboWidth = 70;
+    static constexpr int kShortViewHeight = 120;
+    static constexpr int kNotes = 50;
+    static constexpr int kPages = 100;
+    static constexpr int kHiddenPage = 5;
+
+    void SetUp() override {
+        window = std::make_unique<QWidget>();
+        window->setObjectName("shownWindow");
+        window->resize(500, 1000);
+        auto* layout = new QVBoxLayout(window.get());
+
+        outline = new QTreeWidget;
+        outline->setObjectName("outline");
+        outline->setFixedHeight(kShortViewHeight);
+        chapter1 = new QTreeWidgetItem(outline, {"Chapter 1"});
+        for (int i = 0; i < kNotes; ++i)
+            new QTreeWidgetItem(chapter1, {QStringLiteral("Note %1").arg(i)});
+        chapter2 = new QTreeWidgetItem(outline, {"Chapter 2"});
+        section = new QTreeWidgetItem(chapter2, {"Section A"});
+        new QTreeWidgetItem(section, {"Detail"});
+        auto* chapter3 = new QTreeWidgetItem(outline, {"Chapter 3"});
+        part = new QTreeWidgetItem(chapter3, {"Part"});
+        new QTreeWidgetItem(part, {"Leaf"});
+        auto* first = new QTreeWidgetItem(outline, {"Twin"});
+        new QTreeWidgetItem(first, {"Kid"});
+        auto* second = new QTreeWidgetItem(outline, {"Twin"});
+        new QTreeWidgetItem(second, {"Kid"});
+        outline->expandItem(chapter1);
+        outline->expandItem(chapter3);
+        outline->expandItem(second);
+        layout->addWidget(outline);
+
+        fixed = new QTreeWidget;
+        fixed->setObjectName("fixed");
+        auto* locked = new QTreeWidgetItem(fixed, {"Locked"});
+        new QTreeWidgetItem(locked, {"Inside"});
+        fixed->setItemsExpandable(false);
+        layout->addWidget(fixed);
+
+        pages = new QListWidget;
+        pages->setObjectName("pages");
+        pages->setFixedHeight(kShortViewHeight);
+        for (int i = 0; i < kPages; ++i)
+            pages->addItem(QStringLiteral("Row %1").arg(i));
+        pages->setRowHidden(kHiddenPage, true);
+        layout->addWidget(pages);
+
+        wide = new QListWidget;
+        wide->setObjectName("wide");
+        wide->setFixedSize(kWideViewWidth, kShortViewHeight);
+        for (const char* page : {"page 1", "page 2", "page 3"})
+            (new QListWidgetItem(page, wide))->setSizeHint(QSize(kWideItemWidth, 24));
+        layout->addWidget(wide);
+
+        squashed = new QListWidget;
+        squashed->setObjectName("squashed");
+        squashed->addItem("Only");
+        squashed->setFixedHeight(0);
+        layout->addWidget(squashed);
+
+        mode = new QComboBox;
+        mode->setObjectName("mode");
+        mode->addItems({"Fast", "Slow"});
+        layout->addWidget(mode);
+
+        narrow = new QComboBox;
+        narrow->setObjectName("narrow");
+        narrow->setEditable(true);
+        narrow->setFixedWidth(kNarrowComboWidth);
+        narrow->addItems({"a long entry number one", "a long entry number two", "short"});
+        // The popup stays as narrow as the box and its entries run beyond its edge.
+        narrow->view()->setMinimumWidth(0);
+        narrow->view()->setTextElideMode(Qt::ElideNone);
+        layout->addWidget(narrow);
+
+        tabs = new QTabWidget;
+        tabs->setObjectName("tabs");
+        tabs->addTab(new QWidget, "First");
+        auto* page = new QWidget;
+        (new QPushButton("Run", page))->setObjectName("runButton");
+        tabs->addTab(page, "Second");
+        tabs->addTab(new QWidget, "Third");
+        tabs->setTabVisible(2, false);
+        layout->addWidget(tabs);
+
+        entries = new QTableWidget(2, 2);
+        entries->setObjectName("entries");
+        entries->setHorizontalHeaderLabels({"Id", "Title"});
+        const char* cells[2][2] = {{"1", "MyBank"}, {"2", "Mail"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                entries->setItem(r, c, new QTableWidgetItem(cells[r][c]));
+        entries->setColumnHidden(0, true);
+        layout->addWidget(entries);
+
+        window->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override {
+        mode->hidePopup();
+        narrow->hidePopup();
+    }
+
+    static QRect globalViewport(const QAbstractItemView* view) {
+        return QRect(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+    }
+
+    std::unique_ptr<QWidget> window;
+    QTreeWidget* outline = nullptr;
+    QTreeWidgetItem* chapter1 = nullptr;
+    QTreeWidgetItem* chapter2 = nullptr;
+    QTreeWidgetItem* section = nullptr;
+    QTreeWidgetItem* part = nullptr;
+    QTreeWidget* fixed = nullptr;
+    QListWidget* pages = nullptr;
+    QListWidget* wide = nullptr;
+    QListWidget* squashed = nullptr;
+    QComboBox* mode = nullptr;
+    QComboBox* narrow = nullptr;
+    QTabWidget* tabs = nullptr;
+    QTableWidget* entries = nullptr;
+};
+
+TEST_F(ShownItems, TheWaitsReadingTakesOnlyShownItemsTheOthersAllAsBefore) {
+    Rox_NameEngine::Settings everyWidget = Rox_NameEngine::resolverSettings();
+    everyWidget.items = true; // the properties' reading
+    const struct {
+        const char* name;
+        bool found;      // by the finder (and then by the properties' reading)
+        bool shown;      // by the waits'
+        const char* why; // the waits' reason for the miss
+    } cases[] = {
+        {"outline.Chapter 1", true, true, ""},
+        {"outline.Chapter 1.Note 2", true, true, ""},
+        {"outline.Chapter 1.Note 45", true, true, ""}, // scrolled out: a scroll brings it
+        {"outline.Chapter 2", true, true, ""},
+        {"outline.Chapter 2.Section A", true, false,
+         "the item \"Section A\" of QTreeWidget \"outline\" is below the collapsed node "
+         "\"Chapter 2\""},
+        // The outermost collapsed node is named: it is the one to open first.
+        {"outline.Chapter 2.Section A.Detail", true, false,
+         "the item \"Detail\" of QTreeWidget \"outline\" is below the collapsed node "
+         "\"Chapter 2\""},
+        {"outline.Chapter 3.Part", true, true, ""},
+        {"outline.Chapter 3.Part.Leaf", true, false,
+         "the item \"Leaf\" of QTreeWidget \"outline\" is below the collapsed node \"Part\""},
+        {"outline.Chapter 3.Nothing", false, false, ""},
+        {"pages.Row 90", true, true, ""},
+        {"pages.#5", true, false, "the item \"Row 5\" of QListWidget \"pages\" is in a hidden row"},
+        {"mode.Slow", true, false,
+         "the entry \"Slow\" of QComboBox \"mode\" is not shown: its list is closed"},
+        {"tabs.Second", true, true, ""},
+        {"tabs.Second.runButton", false, false, ""}, // on a page that is not shown
+        {"tabs.#2", true, false, "the tab \"Third\" of QTabWidget \"tabs\" is hidden"},
+        {"entries.Mail", true, true, ""},
+        {"entries.Mail.#0", true, false,
+         "the cell \"2\" of QTableWidget \"entries\" is in a hidden column"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(find(c.name).found(), c.found);
+        if (c.found) {
+            EXPECT_TRUE(find(c.name, everyWidget).found());
+        }
+        const Result shown = find(c.name, Rox_NameEngine::shownSettings());
+        EXPECT_EQ(shown.found(), c.shown);
+        EXPECT_EQ(shown.itemWhyNot, QString::fromUtf8(c.why));
+        if (shown.kind == Result::Item) {
+            EXPECT_TRUE(Rox_ItemNodes::isShown(shown.item));
+            EXPECT_TRUE(Rox_ItemNodes::whyNotShown(shown.item).isEmpty());
+        }
+        const Result found = find(c.name);
+        if (found.kind == Result::Item) {
+            EXPECT_EQ(Rox_ItemNodes::isShown(found.item), c.shown);
+            EXPECT_EQ(Rox_ItemNodes::whyNotShown(found.item), QString::fromUtf8(c.why));
+        }
+    }
+    // Looking expanded nothing, opened no list and scrolled nothing.
+    EXPECT_FALSE(chapter2->isExpanded());
+    EXPECT_FALSE(part->isExpanded());
+    EXPECT_EQ(pages->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(mode->findChild<QAbstractItemView*>()) << "a look-up made the popup";
+
+    // The pointer's reading still opens and scrolls its way to each of them.
+    for (const char* name : {"outline.Chapter 3.Part.Leaf", "pages.Row 90"}) {
+        SCOPED_TRACE(name);
+        const Result aimed = find(name, Rox_NameEngine::pointerSettings());
+        ASSERT_EQ(aimed.kind, Result::Item);
+        EXPECT_TRUE(
+            globalViewport(static_cast<QAbstractItemView*>(aimed.widget)).contains(aimed.point));
+        EXPECT_TRUE(find(name, Rox_NameEngine::shownSettings()).found());
+    }
+    EXPECT_TRUE(part->isExpanded());
+}
+
+TEST_F(ShownItems, AnItemIsShownOnceWhatHidItOpens) {
+    const QString section = QStringLiteral("outline.Chapter 2.Section A");
+    EXPECT_FALSE(find(section, Rox_NameEngine::shownSettings()).found());
+    outline->expandItem(chapter2);
+    EXPECT_TRUE(find(section, Rox_NameEngine::shownSettings()).found());
+
+    EXPECT_FALSE(find("mode.Slow", Rox_NameEngine::shownSettings()).found());
+    mode->showPopup();
+    QApplication::processEvents();
+    ASSERT_TRUE(mode->view()->isVisible());
+    const Result entry = find("mode.Slow", Rox_NameEngine::shownSettings());
+    ASSERT_EQ(entry.kind, Result::Item);
+    EXPECT_TRUE(globalViewport(mode->view()).contains(entry.point));
+
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(find("tabs.Second.runButton", Rox_NameEngine::shownSettings()).found());
+}
+
+TEST_F(ShownItems, WhereATextRepeatsTheWaitsTakeTheShownNamesake) {
+    const Result shown = find("outline.Twin.Kid", Rox_NameEngine::shownSettings());
+    ASSERT_EQ(shown.kind, Result::Item);
+    EXPECT_EQ(shown.item.index.parent().row(), 4) << "the expanded second Twin";
+    const Result found = find("outline.Twin.Kid");
+    ASSERT_EQ(found.kind, Result::Item);
+    EXPECT_EQ(found.item.index.parent().row(), 3) << "the finder keeps the first in order";
+}
+
+TEST_F(ShownItems, AnItemWiderThanItsViewIsAimedAtInsideIt) {
+    const QRect viewport = globalViewport(wide);
+    for (const Rox_NameEngine::Settings& settings :
+         {Rox_NameEngine::finderSettings(), Rox_NameEngine::pointerSettings(),
+          Rox_NameEngine::shownSettings()}) {
+        const Result page = find("wide.page 2", settings);
+        ASSERT_EQ(page.kind, Result::Item);
+        // What the clip is for: the item's own rectangle runs far off its view.
+        const QRect own = wide->visualRect(page.item.index);
+        ASSERT_EQ(own.width(), kWideItemWidth);
+        ASSERT_FALSE(viewport.contains(wide->viewport()->mapToGlobal(own.center())));
+        const QRect rect = Rox_ItemNodes::globalRect(page.item);
+        EXPECT_TRUE(viewport.contains(rect)) << rect.x() << "," << rect.width();
+        EXPECT_EQ(rect.height(), own.height());
+        EXPECT_EQ(page.point, rect.center());
+    }
+    // Scrolled to its far end, the part that shows is still the part aimed at.
+    wide->horizontalScrollBar()->setValue(wide->horizontalScrollBar()->maximum());
+    const Result page = find("wide.page 3", Rox_NameEngine::pointerSettings());
+    ASSERT_EQ(page.kind, Result::Item);
+    EXPECT_TRUE(viewport.contains(Rox_ItemNodes::globalRect(page.item)));
+    EXPECT_TRUE(viewport.contains(page.point));
+}
+
+TEST_F(ShownItems, AComboEntryIsAimedAtInsideItsNarrowPopup) {
+    narrow->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* popup = narrow->view();
+    ASSERT_TRUE(popup->isVisible());
+    const QRect viewport = globalViewport(popup);
+    for (const char* name : {"narrow.a long entry number two", "narrow.short"}) {
+        SCOPED_TRACE(name);
+        const Result entry = find(name, Rox_NameEngine::pointerSettings());
+        ASSERT_EQ(entry.kind, Result::Item);
+        const QRect rect = Rox_ItemNodes::globalRect(entry.item);
+        EXPECT_TRUE(viewport.contains(rect));
+        EXPECT_TRUE(viewport.contains(entry.point));
+        EXPECT_EQ(entry.point, rect.center());
+    }
+    // What the clip is for: the long entry is laid out wider than the popup shows.
+    const Result entry = find("narrow.a long entry number two");
+    ASSERT_EQ(entry.kind, Result::Item);
+    EXPECT_GT(popup->visualRect(entry.item.index).width(), viewport.width());
+}
+
+TEST_F(ShownItems, AnItemWithNoPartInItsViewHasNoRectangleAndTheReasonSaysWhy) {
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        // Not below a collapsed node: only scrolled out of its view.
+        {"outline.Chapter 1.Note 45",
+         "no part of the item \"Note 45\" of QTreeWidget \"outline\" is inside its view"},
+        {"pages.Row 90",
+         "no part of the item \"Row 90\" of QListWidget \"pages\" is inside its view"},
+        {"squashed.Only",
+         "no part of the item \"Only\" of QListWidget \"squashed\" is inside its view"},
+        {"outline.Chapter 2.Section A",
+         "the item \"Section A\" of QTreeWidget \"outline\" is below the collapsed node "
+         "\"Chapter 2\""},
+        {"fixed.Locked.Inside",
+         "the item \"Inside\" of QTreeWidget \"fixed\" is below the collapsed node \"Locked\""},
+        {"outline.Chapter 1.Note 2", ""},
+        {"mode.Slow", ""}, // a closed box's entry is reached where a press opens it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result found = find(c.name);
+        ASSERT_EQ(found.kind, Result::Item);
+        EXPECT_EQ(Rox_ItemNodes::globalRect(found.item).isValid(), !*c.why);
+        EXPECT_EQ(Rox_ItemNodes::whyNoRect(found.item), QString::fromUtf8(c.why));
+        if (*c.why) {
+            EXPECT_EQ(found.point, Rox_NameEngine::widgetPointOfInterest(found.widget));
+        }
+    }
+    // Where even the pointer's reveal leaves no part in view, the pointer gets no point, and the
+    // miss says why of the node that named the item.
+    for (const auto& c : {cases[2], cases[4]}) {
+        SCOPED_TRACE(c.name);
+        const Result aimed = find(c.name, Rox_NameEngine::pointerSettings());
+        EXPECT_FALSE(aimed.found());
+        EXPECT_EQ(aimed.itemWhyNot, QString::fromUtf8(c.why));
+        EXPECT_EQ(aimed.deepestNodes, Rox_NameEngine::parse(c.name, true).nodes.size() - 1);
+    }
+}
+
+TEST_F(ShownItems, ATabOutOfItsBarIsLeftToTheBarsScrollButtons) {
+    QTabWidget many;
+    many.setObjectName("many");
+    many.setUsesScrollButtons(true);
+    many.setElideMode(Qt::ElideNone);
+    for (int i = 0; i < 15; ++i)
+        many.addTab(new QWidget, QStringLiteral("Tab %1").arg(i));
+    many.resize(260, 160);
+    many.show();
+    QApplication::processEvents();
+    QTabBar* bar = many.tabBar();
+    ASSERT_FALSE(bar->rect().intersects(bar->tabRect(14)));
+    const QRect shownBar(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+
+    // The pointer operations scroll the bar with its buttons and aim again: the engine still
+    // gives them the tab, never a point off the bar.
+    const Result aimed = find("many.Tab 14", Rox_NameEngine::pointerSettings());
+    ASSERT_EQ(aimed.kind, Result::Item);
+    EXPECT_TRUE(shownBar.contains(aimed.point));
+    EXPECT_FALSE(Rox_ItemNodes::globalRect(aimed.item).isValid());
+    EXPECT_EQ(Rox_ItemNodes::whyNoRect(aimed.item),
+              "no part of the tab \"Tab 14\" of QTabWidget \"many\" is inside its bar");
+    EXPECT_TRUE(find("many.Tab 14", Rox_NameEngine::shownSettings()).found());
+
+    const Result first = find("many.Tab 0", Rox_NameEngine::pointerSettings());
+    ASSERT_EQ(first.kind, Result::Item);
+    EXPECT_TRUE(shownBar.contains(Rox_ItemNodes::globalRect(first.item)));
+    EXPECT_EQ(first.point, Rox_ItemNodes::globalRect(first.item).center());
+}
+
 } // namespace
