@@ -31,6 +31,82 @@ _COOKIE_BYTES = 16
 _XAUTH_SECONDS = 10.0
 _SERVER_AUTH_FILE = "xvfb.auth"
 _CLIENT_AUTH_FILE = "xauthority"
+# The window manager of the private display (Debian's openbox, which scripts/setup installs):
+# without one, no window is active after a dialog closes and nothing maximizes. It has its own
+# home in the launch's folder, so nothing of the user's configuration changes it.
+WINDOW_MANAGER = "openbox"
+_WINDOW_MANAGER_FOLDER = "window-manager"
+_WINDOW_MANAGER_CONFIG_FILE = "rc.xml"
+# A manager has taken the display once the root window names its check window.
+_WINDOW_MANAGER_PROPERTY = "_NET_SUPPORTING_WM_CHECK"
+_XPROP_SECONDS = 10.0
+# The same configuration as scripts/lib/openbox-rc.xml, the shell scripts' (a test compares
+# them): here, because an installed package has no scripts/ beside it.
+WINDOW_MANAGER_CONFIG = """\
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- The window manager of our private displays (scripts/lib/xvfb.sh, python/vel/launch.py).
+     It is there to activate, place and maximize windows as a desktop does, and to take nothing
+     that a test sends: no key bindings at all (an empty keyboard section replaces the built-in
+     Alt+Tab and Alt+F4), one desktop, no root menu, no wheel on the root, and no mouse binding
+     on the windows themselves: a click-to-focus binding grabs each press and holds it until
+     the manager lets it go, after the application has answered that it handled the input, so
+     keys typed right after a click reached the widget that had the focus before. Windows keep
+     a title bar with only their title on it (no buttons that a stray click could close one
+     with): without a frame that moves the client, Qt kept (0, 0) as the place of a dialog it
+     had placed itself, in most launches. -->
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus>
+    <focusNew>yes</focusNew>
+    <!-- A pointer that crosses a window (every click and drag of a test does) moves no focus. -->
+    <followMouse>no</followMouse>
+    <focusLast>yes</focusLast>
+    <underMouse>no</underMouse>
+    <raiseOnFocus>no</raiseOnFocus>
+  </focus>
+  <placement>
+    <policy>Smart</policy>
+    <center>yes</center>
+    <monitor>Primary</monitor>
+    <primaryMonitor>1</primaryMonitor>
+  </placement>
+  <theme>
+    <name>Clearlooks</name>
+    <titleLayout>L</titleLayout>
+    <animateIconify>no</animateIconify>
+  </theme>
+  <desktops>
+    <number>1</number>
+    <firstdesk>1</firstdesk>
+    <popupTime>0</popupTime>
+  </desktops>
+  <resize>
+    <drawContents>yes</drawContents>
+    <popupShow>Never</popupShow>
+  </resize>
+  <margins>
+    <top>0</top>
+    <bottom>0</bottom>
+    <left>0</left>
+    <right>0</right>
+  </margins>
+  <keyboard>
+  </keyboard>
+  <mouse>
+    <dragThreshold>1</dragThreshold>
+    <doubleClickTime>500</doubleClickTime>
+    <screenEdgeWarpTime>0</screenEdgeWarpTime>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press">
+        <action name="Focus"/>
+        <action name="Raise"/>
+      </mousebind>
+    </context>
+  </mouse>
+  <menu>
+    <hideDelay>0</hideDelay>
+  </menu>
+</openbox_config>
+"""
 
 
 class LaunchError(RuntimeError):
@@ -59,8 +135,11 @@ class Application(Client):
     """A launched application: a connected Client that also knows the process and its log."""
 
     def __init__(self, path, process, log_path, display, call_timeout=DEFAULT_CALL_TIMEOUT,
-                 xauthority=None, strict=True, wait=DEFAULT_WAIT_MS, environment=None):
+                 xauthority=None, strict=True, wait=DEFAULT_WAIT_MS, environment=None,
+                 window_manager=None):
         self.process = process
+        # The private display's window manager (a Popen), or None: a bare or an existing display.
+        self.window_manager = window_manager
         self.log_path = log_path
         self.display = display
         # The cookie file that lets a client in to `display` (XAUTHORITY for whatever else talks
@@ -169,6 +248,66 @@ def _start_xvfb(folder, timeout, screen=_SCREEN):
     return process, display, client_auth
 
 
+def _window_manager_ready(display, xauthority):
+    """Whether a window manager has taken `display`: the root window's check property is set."""
+    try:
+        done = subprocess.run(["xprop", "-display", display, "-root", _WINDOW_MANAGER_PROPERTY],
+                              env={"PATH": os.environ.get("PATH", os.defpath),
+                                   "XAUTHORITY": xauthority},
+                              capture_output=True, timeout=_XPROP_SECONDS)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        raise LaunchError(f"cannot run xprop (scripts/setup installs x11-utils): "
+                          f"{error}") from error
+    return done.returncode == 0 and b"window id" in done.stdout
+
+
+def _start_window_manager(folder, display, xauthority, timeout):
+    """The window manager on the private `display`, with its cookie and our configuration,
+    once it has taken the display (at most `timeout` seconds)."""
+    home = os.path.join(folder, _WINDOW_MANAGER_FOLDER)
+    os.mkdir(home, 0o700)
+    config = os.path.join(home, _WINDOW_MANAGER_CONFIG_FILE)
+    with open(config, "w", encoding="utf-8") as file:
+        file.write(WINDOW_MANAGER_CONFIG)
+    log_path = os.path.join(folder, "window-manager.log")
+    # Only what it needs: the user's session, configuration and themes stay out of it.
+    environment = {
+        "PATH": os.environ.get("PATH", os.defpath),
+        "DISPLAY": display,
+        "XAUTHORITY": xauthority,
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_CONFIG_DIRS": home,
+        "XDG_DATA_DIRS": "/usr/share",
+    }
+    with open(log_path, "wb") as log:
+        try:
+            process = subprocess.Popen(
+                [WINDOW_MANAGER, "--sm-disable", "--config-file", config],
+                env=environment, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        except OSError as error:
+            raise LaunchError(f"cannot start the window manager {WINDOW_MANAGER} (scripts/setup "
+                              f"installs it; window_manager=False runs without): "
+                              f"{error}") from error
+    deadline = time.monotonic() + timeout
+    try:
+        while not _window_manager_ready(display, xauthority):
+            if process.poll() is not None:
+                raise LaunchError(f"the window manager {WINDOW_MANAGER} ended with "
+                                  f"{_signal_name(process.returncode)} before it took {display}\n"
+                                  + _log_tail(log_path))
+            if time.monotonic() > deadline:
+                raise LaunchError(f"the window manager {WINDOW_MANAGER} did not take {display} "
+                                  f"within {timeout} s\n" + _log_tail(log_path))
+            time.sleep(_POLL_SECONDS)
+    except BaseException:
+        _stop(process)
+        raise
+    return process
+
+
 def _stop(process):
     if process is None or process.poll() is not None:
         return
@@ -210,26 +349,32 @@ def _socket_answers(path):
 
 @contextlib.contextmanager
 def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
-           call_timeout=DEFAULT_CALL_TIMEOUT, strict=True, wait=DEFAULT_WAIT_MS):
+           call_timeout=DEFAULT_CALL_TIMEOUT, strict=True, wait=DEFAULT_WAIT_MS,
+           window_manager=True):
     """Start `argv` with its automation server and yield a connected Application.
 
     A private Xvfb (its own display from -displayfd, only for clients with its fresh cookie,
     whose file is the Application's `xauthority` and the application's XAUTHORITY) unless
     `display` is given (then the environment's XAUTHORITY, if any, stays); the socket in a
-    fresh 0700 folder; Qt's X11 settings. Waits up to `timeout` seconds for the socket. On exit
-    the application and the X server are ended. If the application dies before its socket
-    answers, LaunchError carries the tail of its log. `inject=True` starts an application that
-    does not link the server with the injection library preloaded ($VEL_INJECT_LIBRARY, else
-    the one beside this package or in the build tree); it starts the server in it. Each call
-    of the Application waits at most `call_timeout` seconds for its reply (CallTimeout).
-    `strict` and `wait` are the Client's: failure values raise ActionFailed, and actions on
-    names first wait up to `wait` ms for their target.
+    fresh 0700 folder; Qt's X11 settings. On the private display a window manager runs first
+    (WINDOW_MANAGER, with the display's cookie and a configuration that binds no keys; the
+    Application's `window_manager`), so that windows are activated, placed and maximized as on
+    a desktop; `window_manager=False` leaves the display bare. A given `display` gets none of
+    ours. Waits up to `timeout` seconds for the manager, and again for the socket. On exit the
+    application, the window manager and the X server are ended. If the application dies before
+    its socket answers, LaunchError carries the tail of its log. `inject=True` starts an
+    application that does not link the server with the injection library preloaded
+    ($VEL_INJECT_LIBRARY, else the one beside this package or in the build tree); it starts the
+    server in it. Each call of the Application waits at most `call_timeout` seconds for its
+    reply (CallTimeout). `strict` and `wait` are the Client's: failure values raise
+    ActionFailed, and actions on names first wait up to `wait` ms for their target.
     """
     if isinstance(argv, str):
         argv = [argv]
     argv = [str(part) for part in argv]
     folder = tempfile.mkdtemp(prefix="vel-")  # 0700, owned by us
     xvfb = None
+    manager = None
     process = None
     app = None
     xauthority = None
@@ -240,6 +385,8 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
             raise LaunchError(f"{refusal}: choose a shorter TMPDIR")
         if display is None:
             xvfb, display, xauthority = _start_xvfb(folder, timeout)
+            if window_manager:
+                manager = _start_window_manager(folder, display, xauthority, timeout)
         runtime = os.path.join(folder, "runtime")
         os.mkdir(runtime, 0o700)
         path = os.path.join(folder, "automation.sock")
@@ -289,11 +436,13 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
                                   f"{_log_tail(log_path)}")
             time.sleep(_POLL_SECONDS)
         app = Application(path, process, log_path, display, call_timeout, xauthority,
-                          strict=strict, wait=wait, environment=environment)
+                          strict=strict, wait=wait, environment=environment,
+                          window_manager=manager)
         yield app
     finally:
         if app is not None:
             app.close()
         _stop(process)
+        _stop(manager)
         _stop(xvfb)
         shutil.rmtree(folder, ignore_errors=True)

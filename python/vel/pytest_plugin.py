@@ -4,7 +4,8 @@ Options: --vel-app "PROGRAM ARGS..." (the application, split like a shell line; 
 else the ini setting vel_app), --vel-display :N (an existing display instead of a private Xvfb),
 --vel-artifacts DIR (default vel-artifacts), --vel-scope function|module (one application per
 test, the default, or per module), --vel-timeout SECONDS (launch bound), --vel-wait MS (how long an action on a name waits for
-its target; default 5000, 0 acts at once).
+its target; default 5000, 0 acts at once), --vel-window-manager on|off (a window manager on each
+private display, the default, or a bare display).
 The fixture `vel` is a launched, connected vel.Application. When a test fails, its screenshot,
 the application's log and the reason of the last failed call are saved under the artifacts folder and
 named in the JUnit report as properties. An application that crashes fails only its test, with
@@ -47,6 +48,11 @@ def pytest_addoption(parser):
                          "visible, enabled and not covered (0: act at once)")
     group.addoption("--vel-display", dest="vel_display", default=None,
                     help="run on this X display instead of a private Xvfb per application")
+    group.addoption("--vel-window-manager", dest="vel_window_manager", default="on",
+                    choices=("on", "off"),
+                    help="run a window manager on each private display (on, the default), so "
+                         "that windows are activated and maximized as on a desktop, or leave "
+                         "the display bare (off)")
     parser.addini("vel_app", "the application to launch (as --vel-app; a relative program path "
                   "is taken from the ini file's folder)", default="")
 
@@ -98,7 +104,8 @@ class _Launcher:
             self._app = self._stack.enter_context(
                 launch(_argv(config), display=config.getoption("vel_display"),
                        timeout=config.getoption("vel_timeout"),
-                       wait=config.getoption("vel_wait")))
+                       wait=config.getoption("vel_wait"),
+                       window_manager=config.getoption("vel_window_manager") == "on"))
         return self._app
 
     def close(self):

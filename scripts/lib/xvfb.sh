@@ -5,10 +5,19 @@
 # Each server takes only clients that hold its fresh MIT-MAGIC-COOKIE-1: the cookie is in files
 # of a 0700 folder (VEL_XVFB_AUTH_DIR) and XAUTHORITY names the clients' one, so the programs
 # started after vel_start_xvfb get in and other users' do not.
+# A window manager (openbox, with scripts/lib/openbox-rc.xml, which binds no keys) runs on it
+# with that cookie, so that windows are activated, placed and maximized as on a desktop; it is
+# ready before vel_start_xvfb returns and vel_stop_xvfb stops it first. VEL_WINDOW_MANAGER=off
+# keeps the display bare.
 
 # Most that the server takes to write its display number, in tenths of a second (loaded machines
 # start a few dozen servers at once).
 VEL_XVFB_START_TENTHS=${VEL_XVFB_START_TENTHS:-300}
+# Most tries, one every VEL_WM_POLL_SECONDS, until the window manager has taken the display (it
+# takes a few tens of milliseconds on an idle machine).
+VEL_WM_START_TRIES=${VEL_WM_START_TRIES:-1500}
+VEL_WM_POLL_SECONDS=0.02
+VEL_WM_CONFIG="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/openbox-rc.xml"
 
 # Writes an entry for DISPLAY with COOKIE into FILE. The command goes to xauth on its standard
 # input: on its command line every user could read the cookie.
@@ -24,6 +33,13 @@ vel_start_xvfb() {
     echo "xvfb: xauth is missing (scripts/setup installs it)" >&2
     return 1
   fi
+  case "${VEL_WINDOW_MANAGER:-on}" in
+    on | off) ;;
+    *)
+      echo "xvfb: VEL_WINDOW_MANAGER is on or off, not '$VEL_WINDOW_MANAGER'" >&2
+      return 1
+      ;;
+  esac
   VEL_XVFB_AUTH_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vel-xauth.XXXXXX")
   chmod 700 "$VEL_XVFB_AUTH_DIR"
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
@@ -67,10 +83,57 @@ vel_start_xvfb() {
   vel_private_runtime_dir
   export QT_QPA_PLATFORM=xcb
   export QT_XCB_GL_INTEGRATION=none
+  if [ "${VEL_WINDOW_MANAGER:-on}" = on ] && ! vel_start_window_manager; then
+    vel_stop_xvfb >/dev/null
+    return 1
+  fi
   echo "xvfb: started on $DISPLAY (pid $VEL_XVFB_PID)"
 }
 
+# Whether a window manager has taken DISPLAY: the root window names its check window.
+vel_window_manager_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
+# The window manager on the fresh DISPLAY, with its cookie, our configuration and a home of its
+# own in the cookie's folder (nothing of the user's configuration changes it); returns once it
+# has taken the display.
+vel_start_window_manager() {
+  local home="$VEL_XVFB_AUTH_DIR/window-manager" tries=0
+  VEL_WM_PID=""
+  if ! command -v openbox >/dev/null 2>&1 || ! command -v xprop >/dev/null 2>&1; then
+    echo "xvfb: openbox or xprop is missing (scripts/setup installs them;" \
+      "VEL_WINDOW_MANAGER=off runs without a window manager)" >&2
+    return 1
+  fi
+  mkdir -m 700 "$home"
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" HOME="$home" \
+    XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" \
+    XDG_CONFIG_DIRS="$home" XDG_DATA_DIRS=/usr/share \
+    openbox --sm-disable --config-file "$VEL_WM_CONFIG" >"$home/log" 2>&1 </dev/null &
+  VEL_WM_PID=$!
+  until vel_window_manager_ready; do
+    if ! kill -0 "$VEL_WM_PID" 2>/dev/null || [ $tries -ge "$VEL_WM_START_TRIES" ]; then
+      echo "xvfb: the window manager did not take $DISPLAY" >&2
+      tail -n 20 "$home/log" >&2
+      vel_stop_window_manager
+      return 1
+    fi
+    sleep "$VEL_WM_POLL_SECONDS"
+    tries=$((tries + 1))
+  done
+}
+
+vel_stop_window_manager() {
+  if [ -n "${VEL_WM_PID:-}" ]; then
+    kill "$VEL_WM_PID" 2>/dev/null || true
+    wait "$VEL_WM_PID" 2>/dev/null || true
+    VEL_WM_PID=""
+  fi
+}
+
 vel_stop_xvfb() {
+  vel_stop_window_manager
   if [ -n "${VEL_XVFB_PID:-}" ]; then
     kill "$VEL_XVFB_PID" 2>/dev/null || true
     wait "$VEL_XVFB_PID" 2>/dev/null || true

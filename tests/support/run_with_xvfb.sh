@@ -4,8 +4,9 @@
 # Usage: run_with_xvfb.sh COMMAND [ARG...]
 # Starts Xvfb (-displayfd, -noreset, -nolisten tcp, -auth with a fresh cookie), gives COMMAND
 # its DISPLAY and XAUTHORITY, a private 0700 XDG_RUNTIME_DIR and Qt's xcb platform without GL,
-# runs it, stops the server by its process id and exits with COMMAND's exit status. The server's
-# log is printed when it does not start.
+# and the display's window manager (scripts/lib/xvfb.sh; VEL_WINDOW_MANAGER=off for a bare
+# display), runs it, stops the manager and the server by their process ids and exits with
+# COMMAND's exit status. The server's log is printed when it does not start.
 set -uo pipefail
 if [ $# -eq 0 ]; then
   echo "usage: run_with_xvfb.sh COMMAND [ARG...]" >&2
@@ -41,14 +42,15 @@ test_pid=$!
 # its process tree) leaves no trap to run: this watcher then stops the test and the server and
 # removes what the script made. It is no child of this script (the subshell ends at once), so
 # a kill of the tree misses it; its output goes nowhere, so the runner does not wait for it.
+# The window manager's id comes last: a bare display has none.
 launcher=$$
 watcher=$(
   setsid bash -c '
     while kill -0 "$1" 2>/dev/null; do sleep 1; done
-    kill "$2" "$3" 2>/dev/null
+    kill "$2" ${7:+"$7"} "$3" 2>/dev/null
     rm -rf "$4" "$5" "$6"
   ' vel-xvfb-watcher "$launcher" "$test_pid" "$VEL_XVFB_PID" "$VEL_OWN_RUNTIME_DIR" \
-    "$xvfb_log" "$VEL_XVFB_AUTH_DIR" </dev/null >/dev/null 2>&1 &
+    "$xvfb_log" "$VEL_XVFB_AUTH_DIR" "${VEL_WM_PID:-}" </dev/null >/dev/null 2>&1 &
   echo $!
 )
 
