@@ -110,6 +110,12 @@ bool waitForActionable(const QString& name, int timeoutMs) {
         QString("not ready for an action within %1 ms: %2").arg(timeoutMs).arg(missing));
 }
 
+// The toolkit's call gives no result: whether the window came to fill its screen is its reason.
+bool maximizeMainWindow() {
+    Vel_Toolkit::maximizeAppMainWindow();
+    return Vel_Toolkit::lastFailureReason().isEmpty();
+}
+
 QJsonValue pngBase64(const QPixmap& pixmap) {
     if (pixmap.isNull())
         return QJsonValue();
@@ -446,17 +452,22 @@ Vel_AutomationMethods makeStandard() {
     m.add("revealWidget", &Vel_Toolkit::revealWidget, {"name"},
           "Click the reveal button `name` unless its panel is already revealed.");
 
-    // drag and drop, as threaded mouse actions: the application's drag loop cannot hold them
+    // drag and drop, each made by a worker while the testing task yields: the application's drag
+    // loop cannot hold them. False, with the reason, when a name finds nothing, the press would
+    // not land, or a drag the application made was not dropped where asked.
     m.setFamily("drag and drop");
     m.add("dragAndDrop", &dragPoints, {"from_point", "to_point", {"smoothly", false}},
-          "Drag with the left button from one screen point to another.");
+          "Drag with the left button from one screen point to another; false when a drag the "
+          "application made was dropped nowhere.");
     m.add("dragAndDrop", &dragNames,
           {"name", "destination_name", {"offset", noPoint}, {"smoothly", false}},
-          "Drag from the widget `name` to `destination_name`, `offset` from its centre.");
+          "Drag from the widget `name` to `destination_name`, `offset` from its centre; false "
+          "when a name finds nothing or the destination took no drop.");
     m.add("dragAndDrop", &dragNameByOffset, {"name", "offset", {"smoothly", false}},
-          "Drag the widget `name` by `offset`.");
+          "Drag the widget `name` by `offset`; false when it finds nothing or a drag the "
+          "application made was dropped nowhere.");
     m.add("dragAndDropSmoothly", &dragNamesSmoothly, {"name", "destination_name"},
-          "Drag from one widget to another, pacing the travel.");
+          "Drag from one widget to another, pacing the travel; false as dragAndDrop.");
 
     m.setFamily("widget addressing");
     m.add("parseHierarchyNode", &parseNode, {"name"},
@@ -471,8 +482,9 @@ Vel_AutomationMethods makeStandard() {
           "The screen rectangle of the visible target `name` gives (a widget, an item, a menu "
           "item): {'x', 'y', 'width', 'height'}.",
           Failure::Null);
-    m.add("maximizeAppMainWindow", &Vel_Toolkit::maximizeAppMainWindow, {},
-          "Show the main window maximised.");
+    m.add("maximizeAppMainWindow", &maximizeMainWindow, {},
+          "Show the main window maximised; false when it did not fill its screen (no window "
+          "manager on the display).");
     m.add("activateWindow", &Vel_Toolkit::activateWindow,
           {"name", {"timeout_ms", Vel_Toolkit::kDefaultActivationTimeoutMs, kMaxWaitMs}},
           "Raise and activate a top-level window (object name, title or a name inside it) and "

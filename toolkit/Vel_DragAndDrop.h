@@ -9,6 +9,12 @@
 
 namespace Vel_Toolkit {
 
+// Each form leaves lastFailureReason() empty when the drag went through and a reason when it did
+// not: a name that finds no visible widget (nothing is sent), a press that would not land on
+// the source, or a drag the application made that no widget took the drop of (where a
+// destination is named: the destination or a widget in it). A press, moves and a release the
+// application makes no drag of go through, unless the named destination takes drops.
+
 // Presses at `from`, travels to `to` (there, back and there again; walking in small steps while
 // the slowdown option is on) and releases. `smoothly` lets a slowed walk process pending events
 // between steps, which it does only on the GUI thread.

@@ -4,6 +4,7 @@
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
 #include "Vel_TargetReasons.h"
+#include "Vel_Waits.h"
 
 #include "Rox_Application.h"
 #include "Rox_NameEngine.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
 
 Vel_WidgetObject::Vel_WidgetObject() = default;
 
@@ -39,6 +42,18 @@ quint64 Vel_WidgetObject::getOpaqueWord() const {
 }
 
 namespace {
+
+// How long the window system may take to act on a request to maximize.
+constexpr int kMaximizeWaitMs = 2000;
+
+// Whether `window` covers the part of its screen that windows may take.
+bool fillsItsScreen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return true;
+    const QRect available = screen->availableGeometry();
+    return window->frameGeometry().contains(available) || window->geometry().contains(available);
+}
 
 QWidget* onlyVisibleMainWindow() {
     QWidget* found = nullptr;
@@ -81,6 +96,17 @@ void maximizeAppMainWindow() {
         return;
     }
     mainWindow->showMaximized();
+    // A maximized state that nothing acts on (a display without a window manager) is not a
+    // maximized window: the reason says so, and a caller that can read it is told.
+    const QPointer<QWidget> guarded(mainWindow);
+    if (!Detail::waitUntil([&] { return !guarded || fillsItsScreen(guarded); }, kMaximizeWaitMs)) {
+        Detail::fail("maximizeAppMainWindow",
+                     Detail::describeObject(guarded) +
+                         QStringLiteral(" did not fill its screen within %1 ms: nothing acted "
+                                        "on the request (no window manager on the display?)")
+                             .arg(kMaximizeWaitMs));
+        return;
+    }
     Detail::clearFailureReason();
 }
 

@@ -1,6 +1,7 @@
-// The drag functions for the automation server. QDrag::exec runs a nested event loop that holds
-// the GUI thread's straight-line code, so each drag is a threaded mouse action: the worker
-// drags while the testing task yields, and it readies the task when it is done.
+// The drag functions for the automation server, with the result the toolkit's functions leave
+// in the failure reason: true when the drag went through. QDrag::exec runs a nested event loop
+// that holds the GUI thread's straight-line code, so the toolkit makes each drag on a worker
+// while the testing task yields.
 #pragma once
 
 #include <QPoint>
@@ -8,10 +9,10 @@
 
 namespace Vel_Automation {
 
-void dragPoints(const QPoint& from, const QPoint& to, bool smoothly);
-void dragNames(const QString& name, const QString& destinationName, const QPoint& offset,
+bool dragPoints(const QPoint& from, const QPoint& to, bool smoothly);
+bool dragNames(const QString& name, const QString& destinationName, const QPoint& offset,
                bool smoothly);
-void dragNameByOffset(const QString& name, const QPoint& offset, bool smoothly);
-void dragNamesSmoothly(const QString& name, const QString& destinationName);
+bool dragNameByOffset(const QString& name, const QPoint& offset, bool smoothly);
+bool dragNamesSmoothly(const QString& name, const QString& destinationName);
 
 } // namespace Vel_Automation

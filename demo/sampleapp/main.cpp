@@ -23,9 +23,14 @@ int main(int argc, char** argv) {
     Rox_Application app(argc, argv);
     Vel_SampleMainWindow window;
     app.setMainWindow(&window);
+    const bool withObstacles = app.arguments().contains("--obstacles");
+    // Side by side with the obstacles, also where a window manager would centre the main window
+    // over them.
+    if (withObstacles)
+        window.move(0, 0);
     window.show();
     std::unique_ptr<Vel_ObstacleWindow> obstacles;
-    if (app.arguments().contains("--obstacles")) {
+    if (withObstacles) {
         obstacles = std::make_unique<Vel_ObstacleWindow>(&window);
         obstacles->show();
         // The main window keeps the focus, as it does without the obstacles.

@@ -92,10 +92,10 @@ class Client:
         """Compare the enabled state of a menu's items with [[item, state], ...]."""
     def contextMenuSelect(self, target: str, item: str, *, wait: Optional[int] = ..., timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """Right-click `target` and choose `item` of the context menu."""
-    def dragAndDrop(self, *params: Any, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> None:
-        """Drag with the left button from one screen point to another."""
-    def dragAndDropSmoothly(self, name: str, destination_name: str, *, wait: Optional[int] = ..., timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> None:
-        """Drag from one widget to another, pacing the travel."""
+    def dragAndDrop(self, *params: Any, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
+        """Drag with the left button from one screen point to another; false when a drag the application made was dropped nowhere."""
+    def dragAndDropSmoothly(self, name: str, destination_name: str, *, wait: Optional[int] = ..., timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
+        """Drag from one widget to another, pacing the travel; false as dragAndDrop."""
     def fill(self, name: str, text: str, *, wait: Optional[int] = ..., timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """Click the field `name`, select all, type `text` as one burst and check that the field shows exactly `text`."""
     def find(self, name: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Any:
@@ -130,8 +130,8 @@ class Client:
         """Why this client's last failed call failed, one sentence; empty after a success."""
     def lookupVirtualKey(self, key: Union[str, int], keypad: bool = False, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Dict[str, Any]:
         """The US-keyboard virtual key of a Qt key: {'virtualKey': n, 'needsShift': bool}; virtualKey 0 means the key is sent as a Unicode character."""
-    def maximizeAppMainWindow(self, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> None:
-        """Show the main window maximised."""
+    def maximizeAppMainWindow(self, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
+        """Show the main window maximised; false when it did not fill its screen (no window manager on the display)."""
     def menuBarSelect(self, menu_bar: str, path: str, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> bool:
         """Select 'File.Export.Image.PNG' in the menu bar `menu_bar` by clicking through it."""
     def methods(self, *, timeout: Optional[float] = ..., strict: Optional[bool] = ...) -> Any:

@@ -84,12 +84,12 @@ def test_menus(vel):
 
 def test_drag_and_drop(vel):
     assert vel.dragAndDrop("MainWindow.ClipList", "MainWindow.BinList", {"x": 0, "y": 0},
-                           False) is None
+                           False) is True
     assert logged(vel, "dropped:Clip B")
     source = vel.find("MainWindow.ClipList")
     target = vel.find("MainWindow.BinList")
     assert vel.dragAndDrop({"x": source["x"], "y": source["y"]},
-                           {"x": target["x"], "y": target["y"]}, False) is None
+                           {"x": target["x"], "y": target["y"]}, False) is True
     assert wait_until(lambda: vel.call("widgetProperty", "MainWindow.BinList", "count") == 2)
 
 
@@ -109,7 +109,7 @@ def test_addressing_and_scheduling(vel):
     assert vel.find("MainWindow.Nothing", strict=False) is None
     assert vel.widgetProperty("MainWindow", "noSuchProperty", strict=False) is None
     assert vel.widgetProperty("MainWindow.NameEdit", "readOnly") is False
-    assert vel.maximizeAppMainWindow() is None
+    assert vel.maximizeAppMainWindow() is True
     assert vel.widgetProperty("MainWindow", "maximized") is True
     assert vel.yieldToTaskScheduler(3) is None
     assert vel.isSlowdownFlagOn() is False

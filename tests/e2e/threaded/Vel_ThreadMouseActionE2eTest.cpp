@@ -1,8 +1,11 @@
 // Drags in the sample application run by a ThreadMouseAction while the automation task waits,
-// with real XTest events: the drop lands, and the task resumes when the worker is done.
+// with real XTest events: the drop lands, and the task resumes when the worker is done. Called
+// from the task, a drag tells whether its drop was taken.
 #include "Vel_InputTap.h"
 #include "Vel_WindowActivation.h"
 
+#include "Vel_DragAndDrop.h"
+#include "Vel_FailureReason.h"
 #include "Vel_SampleHost.h"
 #include "Vel_SampleMainWindow.h"
 #include "Vel_ThreadMouseAction.h"
@@ -98,6 +101,37 @@ TEST_F(ThreadMouseActionE2e, ADragWhoseSourceMatchesNothingSendsNothingAndStillR
     EXPECT_TRUE(tap.records().empty());
     EXPECT_TRUE(window->events().isEmpty());
     EXPECT_TRUE(actionDoneOnResume);
+}
+
+// Qt's own drag between the lists, refused where the destination takes no drops: the reason
+// says so, nothing lands; a drop that lands afterwards clears it.
+TEST_F(ThreadMouseActionE2e, FromTheTaskADragOntoAWidgetThatTakesNoDropsLeavesItsReason) {
+    struct Refusal {
+        const char* destination;
+        const char* reason;
+    };
+    const Refusal refusals[] = {
+        {"MainWindow.'Apply'", "no drop: QPushButton \"ApplyButton\" takes no drops"},
+        {"MainWindow.ShotTree", "no drop: Rox_TreeWidget \"ShotTree\" takes no drops"},
+    };
+    QString landed = "not run";
+    const int result = host.runAutomation(
+        [&] {
+            for (const Refusal& refusal : refusals) {
+                Vel_Toolkit::dragAndDrop("MainWindow.ClipList", refusal.destination, QPoint(),
+                                         false);
+                const QString reason = Vel_Toolkit::lastFailureReason();
+                EXPECT_NE(reason.indexOf(refusal.reason), -1) << reason.toStdString();
+                EXPECT_TRUE(window->events().isEmpty()) << refusal.destination;
+            }
+            Vel_Toolkit::dragAndDrop("MainWindow.ClipList", "MainWindow.BinList", QPoint(), false);
+            landed = Vel_Toolkit::lastFailureReason();
+            return 0;
+        },
+        30000);
+    ASSERT_EQ(result, 0);
+    EXPECT_TRUE(landed.isEmpty()) << landed.toStdString();
+    EXPECT_EQ(window->binList()->count(), 1);
 }
 
 } // namespace

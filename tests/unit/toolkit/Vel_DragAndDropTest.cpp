@@ -1,5 +1,6 @@
 // Drag and drop on the recording backend: the record sequence, the pauses that let the
-// application's drag machinery keep up, the name forms, and the slowed walk.
+// application's drag machinery keep up, the name forms, the slowed walk, and the reason when
+// no drop was taken.
 #include "Vel_ThreadedTestSupport.h"
 #include "Vel_ToolkitTestSupport.h"
 
@@ -12,10 +13,14 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMimeData>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -233,5 +238,200 @@ TEST_F(DragAndDrop, SmoothlyOnTheGuiThreadProcessesEventsBetweenTheSlowedSteps) 
         QCoreApplication::processEvents();
     }
 }
+
+// A widget whose answers to a drag the test chooses.
+class DropTaker : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool takesTheDrag = true; // accepts the drag's enter and moves
+    bool takesTheDrop = true;
+    int drops = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { answer(event, takesTheDrag); }
+    void dragMoveEvent(QDragMoveEvent* event) override { answer(event, takesTheDrag); }
+    void dropEvent(QDropEvent* event) override {
+        ++drops;
+        answer(event, takesTheDrop);
+    }
+
+private:
+    static void answer(QDropEvent* event, bool yes) {
+        if (yes)
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+};
+
+// Stands in for Qt's drag machinery on the recording backend, as it serves a drag over one of
+// the application's own windows: once the button is down, each move gives the window under the
+// pointer an enter (the first time) and a move, the move taken in advance when the last one
+// was; the release gives it the drop when the last move was taken, else a leave.
+class DragMachinery {
+public:
+    DragMachinery(Vel_RecordingSession& session, QWidget* window) : window_(window) {
+        mime_.setText("clip");
+        session.backend().setObserver(
+            [this](const INPUT& record, bool accepted) { onRecord(record, accepted); });
+    }
+
+private:
+    void onRecord(const INPUT& record, bool accepted) {
+        // The drags of these cases are made on the GUI thread, where Qt delivers its events.
+        if (!accepted || QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        if (record == kPress) {
+            pressed_ = true;
+        } else if (record == kRelease) {
+            if (entered_)
+                end();
+            pressed_ = false;
+        } else if (pressed_ && vel_isMove(record)) {
+            move(window_->mapFromGlobal(vel_pixelOf(record)));
+        }
+    }
+
+    void move(const QPoint& at) {
+        QWindow* window = window_->windowHandle();
+        if (!entered_) {
+            entered_ = true;
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime_, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &enter);
+            taken_ = enter.isAccepted();
+        }
+        QDragMoveEvent moved(at, Qt::CopyAction, &mime_, Qt::LeftButton, Qt::NoModifier);
+        if (taken_)
+            moved.accept();
+        QCoreApplication::sendEvent(window, &moved);
+        taken_ = moved.isAccepted();
+        at_ = at;
+    }
+
+    void end() {
+        QWindow* window = window_->windowHandle();
+        if (taken_) {
+            QDropEvent drop(at_, Qt::CopyAction, &mime_, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &drop);
+        } else {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(window, &leave);
+        }
+        entered_ = false;
+    }
+
+    QWidget* window_;
+    QMimeData mime_;
+    bool pressed_ = false;
+    bool entered_ = false;
+    bool taken_ = false;
+    QPoint at_;
+};
+
+enum class Form { TwoNames, NameAndOffset, Points };
+
+struct DropCase {
+    const char* name;
+    Form form;
+    bool drags; // the application makes a drag of the press and the moves
+    bool targetTakesDrops;
+    bool targetTakesTheDrag;
+    bool targetTakesTheDrop;
+    bool windowTakesDrops; // the destination's window, which Qt gives a drop the target refuses
+    const char* reason;    // a piece of the reason; empty for a drag that went through
+    int targetDrops;       // drop events the target was given
+};
+
+void PrintTo(const DropCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const DropCase kDropCases[] = {
+    {"TakenByTheDestination", Form::TwoNames, true, true, true, true, false, "", 1},
+    {"DestinationTakesNoDrops", Form::TwoNames, true, false, true, true, false,
+     "no drop: QWidget \"Target\" takes no drops", 0},
+    {"DestinationRefusesTheDrag", Form::TwoNames, true, true, false, true, false,
+     "no drop: QWidget \"Target\" did not accept the drag", 0},
+    {"DestinationRefusesTheDrop", Form::TwoNames, true, true, true, false, false,
+     "no drop: QWidget \"Target\" refused the drop", 1},
+    {"TakenByTheWindowAroundTheDestination", Form::TwoNames, true, false, true, true, true,
+     "the drop was taken by QWidget \"Win\", not by QWidget \"Target\"", 0},
+    {"NoDragMadeWhereNoDropIsTaken", Form::TwoNames, false, false, true, true, false, "", 0},
+    {"NoDragMadeWhereTheDestinationTakesDrops", Form::TwoNames, false, true, true, true, false,
+     "no drag started: QWidget \"Target\" takes drops", 0},
+    {"ByOffsetTakenWherever", Form::NameAndOffset, true, false, true, true, true, "", 0},
+    {"ByOffsetNothingTookIt", Form::NameAndOffset, true, false, true, true, false,
+     "no drop: nothing took the drag", 0},
+    {"PointsTaken", Form::Points, true, true, true, true, false, "", 1},
+    {"PointsDropRefused", Form::Points, true, true, true, false, false,
+     "no drop: QWidget \"Target\" refused the drop", 1},
+    {"PointsNoDragMade", Form::Points, false, true, true, true, false, "", 0},
+};
+
+class DropOutcomes : public testing::TestWithParam<DropCase> {
+protected:
+    void SetUp() override {
+        window = std::make_unique<DropTaker>();
+        window->setObjectName("Win");
+        source = new QWidget(window.get());
+        source->setObjectName("Source");
+        source->setGeometry(10, 10, 40, 20);
+        target = new DropTaker(window.get());
+        target->setObjectName("Target");
+        target->setGeometry(100, 60, 60, 40);
+        window->setGeometry(200, 150, 300, 200);
+        window->show();
+    }
+
+    QPoint centreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
+
+    Vel_RecordingSession session;
+    std::unique_ptr<DropTaker> window;
+    QWidget* source = nullptr;
+    DropTaker* target = nullptr;
+};
+
+TEST_P(DropOutcomes, TheReasonSaysWhyNoDropWasTakenAndTheEventsStayTheSame) {
+    const DropCase& c = GetParam();
+    window->setAcceptDrops(c.windowTakesDrops);
+    target->setAcceptDrops(c.targetTakesDrops);
+    target->takesTheDrag = c.targetTakesTheDrag;
+    target->takesTheDrop = c.targetTakesTheDrop;
+    std::unique_ptr<DragMachinery> machinery;
+    if (c.drags)
+        machinery = std::make_unique<DragMachinery>(session, window.get());
+    const QPoint from = centreOf(source), to = centreOf(target);
+    // A success clears what an earlier call left.
+    Vel_Toolkit::Detail::setFailureReason("an earlier failure");
+
+    switch (c.form) {
+    case Form::TwoNames:
+        Vel_Toolkit::dragAndDrop("Win.Source", "Win.Target", QPoint(), false);
+        break;
+    case Form::NameAndOffset:
+        Vel_Toolkit::dragAndDrop("Win.Source", to - from, false);
+        break;
+    case Form::Points:
+        Vel_Toolkit::dragAndDrop(from, to, false);
+        break;
+    }
+
+    const QString reason = Vel_Toolkit::lastFailureReason();
+    if (*c.reason == '\0') {
+        EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+    } else {
+        EXPECT_TRUE(reason.startsWith(c.form == Form::Points ? "dragAndDrop: "
+                                                             : "dragAndDrop(\"Win.Source\"): "))
+            << reason.toStdString();
+        EXPECT_NE(reason.indexOf(c.reason), -1) << reason.toStdString();
+    }
+    EXPECT_EQ(session.records(), plainDrag(from, to)) << "a refused drop sends what any drag does";
+    EXPECT_EQ(target->drops, c.targetDrops) << "each drop is given to its widget once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DropOutcomes, testing::ValuesIn(kDropCases),
+                         [](const testing::TestParamInfo<DropCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
