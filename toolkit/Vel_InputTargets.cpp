@@ -25,7 +25,6 @@ namespace {
 
 using Vel_Toolkit::Detail::Actionability;
 using Vel_Toolkit::Detail::ItemOnGuiThread;
-using Vel_Toolkit::Detail::Obstacle;
 
 // How long a press waits for the application to handle the pointer's arrival at its point.
 constexpr int kPointerArrivalWaitMs = 500;

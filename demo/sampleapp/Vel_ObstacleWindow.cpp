@@ -56,7 +56,7 @@ const QString kQtInternalPrefix = QStringLiteral("qt_");
 QString loggedName(const QObject* object) {
     const QObject* top = object;
     for (const QObject* at = object; at != nullptr;) {
-        const QString name = at->objectName();
+        QString name = at->objectName();
         if (!name.isEmpty() && !name.startsWith(kQtInternalPrefix))
             return name;
         top = at;

@@ -733,7 +733,7 @@ QString whyNotShown(const Item& item) {
 QString whyNoRect(const Item& item) {
     if (globalRect(item).isValid())
         return QString();
-    const QString hidden = whyNotShown(item);
+    QString hidden = whyNotShown(item);
     if (!hidden.isEmpty())
         return hidden;
     if (!laidOut(item))

@@ -622,7 +622,7 @@ Match wholeTreePath(Context& context, const Match& top, const std::vector<WalkNo
             return Rox_ItemNodes::isShown(item);
         };
     }
-    const Match found =
+    Match found =
         itemMatch(context, Rox_ItemNodes::readTreePath(top.item.holder, pieces, accept).item);
     if (found.kind == Result::None && accept) {
         // The reason names the item the path reaches, not the first hidden level on its way.
