@@ -177,10 +177,10 @@ def _cookie_of(output):
     return next(line.split(" ", 1)[1] for line in output.splitlines() if line.startswith("cookie "))
 
 
-@pytest.mark.parametrize("setting,managed", [({}, True), ({"VEL_WINDOW_MANAGER": "on"}, True),
+@pytest.mark.parametrize("setting,managed", [({}, False), ({"VEL_WINDOW_MANAGER": "on"}, True),
                                              ({"VEL_WINDOW_MANAGER": "off"}, False)],
                          ids=["default", "on", "off"])
-def test_the_test_launcher_runs_the_manager_unless_told_off(setting, managed):
+def test_the_test_launcher_runs_the_manager_only_when_told(setting, managed):
     script = _run_with_xvfb(setting, _PROBE)
     output, _ = script.communicate(timeout=SCRIPT_SECONDS)
     assert script.returncode == 0, output
@@ -197,8 +197,9 @@ def test_the_test_launcher_refuses_an_unknown_setting():
 
 def test_a_killed_test_launcher_leaves_no_manager():
     # A runner's timeout kills the script outright: its watcher must stop the manager too.
-    script = _run_with_xvfb({}, ["bash", "-c", 'printf "cookie %s\\n" "$XAUTHORITY"; '
-                                 'exec sleep 600'])
+    script = _run_with_xvfb({"VEL_WINDOW_MANAGER": "on"},
+                            ["bash", "-c", 'printf "cookie %s\\n" "$XAUTHORITY"; '
+                             'exec sleep 600'])
     try:
         lines = []
         for line in script.stdout:

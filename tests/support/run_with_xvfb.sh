@@ -4,8 +4,7 @@
 # Usage: run_with_xvfb.sh COMMAND [ARG...]
 # Starts Xvfb (-displayfd, -noreset, -nolisten tcp, -auth with a fresh cookie), gives COMMAND
 # its DISPLAY and XAUTHORITY, a private 0700 XDG_RUNTIME_DIR and Qt's xcb platform without GL,
-# and the display's window manager (scripts/lib/xvfb.sh; VEL_WINDOW_MANAGER=off for a bare
-# display), runs it, stops the manager and the server by their process ids and exits with
+# and, with VEL_WINDOW_MANAGER=on, the display's window manager (scripts/lib/xvfb.sh), runs it, stops the manager and the server by their process ids and exits with
 # COMMAND's exit status. The server's log is printed when it does not start.
 set -uo pipefail
 if [ $# -eq 0 ]; then
@@ -13,6 +12,11 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib" && pwd)/xvfb.sh"
+# A bare display unless asked: a test program that makes and closes many windows in one run
+# races the manager's focus (it gives the focus to its own window as one closes while Qt still
+# calls the next one active), about once in twenty runs on a busy machine. The Python launcher
+# and the demo have the manager; their tests cover it.
+export VEL_WINDOW_MANAGER=${VEL_WINDOW_MANAGER:-off}
 
 xvfb_log=$(mktemp "${TMPDIR:-/tmp}/vel-xvfb-log.XXXXXX")
 test_pid=""
