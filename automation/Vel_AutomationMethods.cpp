@@ -27,6 +27,8 @@
 #include "Vel_WidgetAddressing.h"
 #include "Vel_WidgetCount.h"
 
+#include "Rox_NameEngine.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -71,6 +73,14 @@ QJsonValue describeMethods() {
 
 bool cancelledWait(const char* operation, const QString& name);
 
+// A name written wrong (a node shaped as a selector that does not read as one) that finds nothing
+// at the first look finds nothing later either: a wait on it ends there.
+bool malformedName(const QString& name) {
+    return Rox_NameEngine::malformation(Rox_NameEngine::parse(name, true)).found();
+}
+
+const char kNeverComes[] = "the name is not valid, so nothing can come: ";
+
 // Whether `name` can take an action now, by the same check as the action's own: a visible,
 // enabled target that no modal window blocks and no other window or widget covers at the point
 // the action aims at. An open popup elsewhere and a field below the fold count as ready: the
@@ -97,17 +107,20 @@ bool actionable(const QString& name, QString& missing) {
 // once when the client has given up.
 bool waitForActionable(const QString& name, int timeoutMs) {
     QString missing;
+    const bool wrong = malformedName(name);
     const bool ready = Vel_Toolkit::Detail::waitUntil(
-        [&] { return actionable(name, missing) || requestCancelled(); }, timeoutMs);
+        [&] { return actionable(name, missing) || requestCancelled(); }, wrong ? 0 : timeoutMs);
     if (requestCancelled())
         return cancelledWait("waitForActionable", name);
     if (ready || actionable(name, missing)) {
         Vel_Toolkit::Detail::clearFailureReason();
         return true;
     }
-    return Vel_Toolkit::Detail::fail(
-        "waitForActionable", name,
-        QString("not ready for an action within %1 ms: %2").arg(timeoutMs).arg(missing));
+    if (wrong && !Vel_Toolkit::Detail::findTarget(name, nullptr, nullptr).getWidget())
+        return Vel_Toolkit::Detail::fail("waitForActionable", name, kNeverComes + missing);
+    return Vel_Toolkit::Detail::fail("waitForActionable", name,
+                                     QString("not ready for an action within %1 ms: %2")
+                                         .arg(QString::number(timeoutMs), missing));
 }
 
 // The toolkit's call gives no result: whether the window came to fill its screen is its reason.
@@ -183,19 +196,27 @@ bool waitInPieces(const char* operation, const QString& name, int timeoutMs, Wai
     }
 }
 
-Piece pieceOf(bool done) {
-    return done ? Piece::Done : Piece::TimedOut;
+// One piece of a toolkit wait on a name. One that gives up before its bound has failed for
+// another reason (a name that is not valid ends its wait after the first look): that ends the
+// whole wait, which would otherwise ask again piece after piece.
+template <class Wait> Piece namePiece(int piece, Wait wait) {
+    QElapsedTimer clock;
+    clock.start();
+    if (wait(piece))
+        return Piece::Done;
+    return clock.elapsed() < piece ? Piece::Failed : Piece::TimedOut;
 }
 
 bool waitForWidgetCancellable(const QString& name, int timeoutMs) {
     return waitInPieces("waitForWidget", name, timeoutMs, [&](int piece) {
-        return pieceOf(Vel_Toolkit::waitForWidget(name, piece));
+        return namePiece(piece, [&](int bound) { return Vel_Toolkit::waitForWidget(name, bound); });
     });
 }
 
 bool waitForWidgetGoneCancellable(const QString& name, int timeoutMs) {
     return waitInPieces("waitForWidgetGone", name, timeoutMs, [&](int piece) {
-        return pieceOf(Vel_Toolkit::waitForWidgetGone(name, piece));
+        return namePiece(piece,
+                         [&](int bound) { return Vel_Toolkit::waitForWidgetGone(name, bound); });
     });
 }
 
@@ -220,7 +241,9 @@ bool waitForPropertyValue(const QString& name, const char* property, const QJson
         const QVariant current = Vel_Toolkit::widgetProperty(name, property);
         const QVariant wanted =
             jsonToVariant(value, current.isValid() ? current.userType() : QMetaType::UnknownType);
-        return pieceOf(Vel_Toolkit::waitForProperty(name, property, wanted, piece));
+        return namePiece(piece, [&](int bound) {
+            return Vel_Toolkit::waitForProperty(name, property, wanted, bound);
+        });
     });
 }
 
@@ -242,21 +265,24 @@ bool waitForPropertyMatch(const QString& name, const char* property, const QStri
         last = Vel_Toolkit::widgetProperty(name, property);
         return last.isValid() && expression.match(textOf(last)).hasMatch();
     };
-    const bool matched =
-        Vel_Toolkit::Detail::waitUntil([&] { return matches() || requestCancelled(); }, timeoutMs);
+    const bool wrong =
+        malformedName(name) && !Vel_Toolkit::widgetProperty(name, property).isValid();
+    const bool matched = Vel_Toolkit::Detail::waitUntil(
+        [&] { return matches() || requestCancelled(); }, wrong ? 0 : timeoutMs);
     if (requestCancelled())
         return cancelledWait("waitForPropertyMatch", name);
     if (matched || matches()) {
         Vel_Toolkit::Detail::clearFailureReason();
         return true;
     }
+    QString whyNot;
+    if (wrong && !last.isValid() && !Vel_Toolkit::Detail::resolveNameToWidget(name, &whyNot))
+        return Vel_Toolkit::Detail::fail("waitForPropertyMatch", name, kNeverComes + whyNot);
     return Vel_Toolkit::Detail::fail(
         "waitForPropertyMatch", name,
         QString("property %1 was %2 after %3 ms, which does not match /%4/")
-            .arg(Vel_Toolkit::Detail::quoted(QString::fromUtf8(property)))
-            .arg(Vel_Toolkit::Detail::describeValue(last))
-            .arg(timeoutMs)
-            .arg(pattern));
+            .arg(Vel_Toolkit::Detail::quoted(QString::fromUtf8(property)),
+                 Vel_Toolkit::Detail::describeValue(last), QString::number(timeoutMs), pattern));
 }
 
 // A name, or null where the inspector found none (lastFailureReason says why).

@@ -159,6 +159,9 @@ QString offScreenReason(const QPoint& point) {
 }
 
 QJsonValue variantToJson(const QVariant& value) {
+    // A null string is a value all the same, the empty one: null stays for "no value".
+    if (value.userType() == QMetaType::QString)
+        return value.toString();
     if (!value.isValid() || value.isNull())
         return QJsonValue();
     switch (static_cast<int>(value.userType())) {

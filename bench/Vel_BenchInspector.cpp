@@ -3,21 +3,29 @@
 // fullyResolveNameToWidget, the work of a script that addresses every widget once. And the
 // inspector's tree of a window with a 1,000-row list and a 1,000-row table of 3 columns (every
 // row and cell named and checked) against finding each of those items once through its model:
-// QAbstractItemModel::match for each row's text, the header's column for each cell.
+// QAbstractItemModel::match for each row's text, the header's column for each cell. And the tree
+// of a flat 1,000-row model behind a sort proxy in a tree view, written as programs write them
+// (rowCount ignores its parent), against the same finds through its model; beside it, the size
+// and depth of the reply the socket would carry.
 #include "Vel_BenchApplication.h"
 #include "Vel_BenchReport.h"
 
 #include "Vel_Inspector.h"
 #include "Vel_NameResolution.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -37,6 +45,8 @@ constexpr int kTableColumns = 3;
 // Naming and checking every item (two look-ups, each walking the window's widgets before the
 // rows) may cost this many finds through the model.
 constexpr double kMaxItemRatio = 5;
+// The flat model's columns.
+constexpr int kFlatColumns = 2;
 
 // A window of kRows rows of kWidgetsPerRow widgets each: line edits, buttons with mnemonic texts,
 // labels without names, and nested panels whose children repeat the same names in every row.
@@ -95,9 +105,39 @@ std::unique_ptr<QWidget> buildItemWindow() {
     return window;
 }
 
+// A flat model as many programs write it: rowCount and columnCount ignore their parent, so
+// QAbstractTableModel::index gives every row's own index again below it. A view asks
+// hasChildren, which a table model answers with false below any row.
+class FlatModel : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return kViewRows; }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return kFlatColumns; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        return index.column() == 0 ? QString("Torrent %1").arg(index.row())
+                                   : QString::number(index.row());
+    }
+};
+
+std::unique_ptr<QWidget> buildFlatWindow() {
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName("Flat");
+    auto* layout = new QVBoxLayout(window.get());
+    auto* proxy = new QSortFilterProxyModel(window.get());
+    proxy->setSourceModel(new FlatModel);
+    proxy->sourceModel()->setParent(proxy);
+    auto* view = new QTreeView;
+    view->setObjectName("transfers");
+    view->setRootIsDecorated(false);
+    view->setModel(proxy);
+    layout->addWidget(view);
+    return window;
+}
+
 // One window on the screen at a time: the tree the inspector names is the whole application's.
 // Scene::None closes it, before the application goes.
-enum class Scene { None, Widgets, Items };
+enum class Scene { None, Widgets, Items, Flat };
 
 QWidget* show(Scene scene) {
     static std::unique_ptr<QWidget> window;
@@ -105,7 +145,9 @@ QWidget* show(Scene scene) {
     if (shown != scene) {
         window.reset();
         if (scene != Scene::None) {
-            window = scene == Scene::Widgets ? buildWindow() : buildItemWindow();
+            window = scene == Scene::Widgets ? buildWindow()
+                     : scene == Scene::Items ? buildItemWindow()
+                                             : buildFlatWindow();
             vel_benchActivate(*window);
             vel_benchLetSettle(200);
         }
@@ -208,6 +250,46 @@ void BM_MatchEveryItem(benchmark::State& state) {
     }
 }
 
+void BM_InspectFlatModel(benchmark::State& state) {
+    show(Scene::Flat);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Vel_Toolkit::widgetTree());
+}
+
+// Each row of the flat model found by its text, through the proxy the view shows.
+void BM_MatchFlatRows(benchmark::State& state) {
+    QWidget* window = show(Scene::Flat);
+    QAbstractItemModel* model = window->findChild<QTreeView*>("transfers")->model();
+    QStringList texts;
+    for (int row = 0; row < kViewRows; ++row)
+        texts << model->index(row, 0).data().toString();
+    for (auto _ : state) {
+        int found = 0;
+        for (const QString& text : texts)
+            found +=
+                model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly).size();
+        if (found != kViewRows)
+            state.SkipWithError("match did not find every row");
+    }
+}
+
+// How deep the data nests: each map or list one level.
+int nesting(const QVariant& value) {
+    int deepest = 0;
+    if (value.userType() == QMetaType::QVariantList) {
+        for (const QVariant& element : value.toList())
+            deepest = std::max(deepest, nesting(element));
+        return deepest + 1;
+    }
+    if (value.userType() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            deepest = std::max(deepest, nesting(it.value()));
+        return deepest + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -216,7 +298,9 @@ int main(int argc, char** argv) {
     for (const auto& function : {std::make_pair("BM_NameEveryWidget", BM_NameEveryWidget),
                                  std::make_pair("BM_ResolveEveryName", BM_ResolveEveryName),
                                  std::make_pair("BM_InspectItems", BM_InspectItems),
-                                 std::make_pair("BM_MatchEveryItem", BM_MatchEveryItem)}) {
+                                 std::make_pair("BM_MatchEveryItem", BM_MatchEveryItem),
+                                 std::make_pair("BM_InspectFlatModel", BM_InspectFlatModel),
+                                 std::make_pair("BM_MatchFlatRows", BM_MatchFlatRows)}) {
         benchmark::RegisterBenchmark(function.first, function.second)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(3)
@@ -240,6 +324,18 @@ int main(int argc, char** argv) {
                   countNamedItems(Vel_Toolkit::widgetTree()));
     vel_printTimeRow(figure, collector.nanoseconds("BM_InspectItems"),
                      collector.nanoseconds("BM_MatchEveryItem"), kMaxItemRatio);
+
+    show(Scene::Flat);
+    const QVariant reply = Vel_Toolkit::widgetTreeData();
+    const QByteArray json = QJsonDocument::fromVariant(reply).toJson(QJsonDocument::Compact);
+    std::snprintf(figure, sizeof(figure),
+                  "name the rows of a flat %d-row model in a tree view (%d named) vs model match",
+                  kViewRows, countNamedItems(Vel_Toolkit::widgetTree()));
+    vel_printTimeRow(figure, collector.nanoseconds("BM_InspectFlatModel"),
+                     collector.nanoseconds("BM_MatchFlatRows"), kMaxItemRatio);
+    std::fprintf(stderr, "the flat model's tree: %lld bytes of JSON, nested %d deep, in %s\n",
+                 static_cast<long long>(json.size()), nesting(reply),
+                 vel_formatNanoseconds(collector.nanoseconds("BM_InspectFlatModel")).c_str());
     show(Scene::None);
     return 0;
 }

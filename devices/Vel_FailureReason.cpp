@@ -70,9 +70,26 @@ Reason load() {
     return found->reason;
 }
 
+// Of the characters kept of a long reason, this part is its start: where the operation, the name
+// and the node that failed are said.
+constexpr int kKeptStartShareInThirds = 2;
+
+// 12345 as "12,345", the same in every locale.
+QString groupedNumber(qsizetype number) {
+    const QString digits = QString::number(number);
+    QString grouped;
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += QLatin1Char(',');
+        grouped += digits.at(i);
+    }
+    return grouped;
+}
+
 void setReason(const QString& sentence, const QString& detail) {
-    qCDebug(velToolkitLog).noquote() << "failed:" << sentence;
-    store(Reason{sentence, detail});
+    const QString kept = Vel_Toolkit::Detail::boundedReason(sentence);
+    qCDebug(velToolkitLog).noquote() << "failed:" << kept;
+    store(Reason{kept, detail});
 }
 
 } // namespace
@@ -84,6 +101,22 @@ QString lastFailureReason() {
 }
 
 namespace Detail {
+
+QString boundedReason(const QString& sentence) {
+    if (sentence.size() <= kMaxFailureReasonLength)
+        return sentence;
+    const QString marker = QStringLiteral("… (") + groupedNumber(sentence.size()) +
+                           QStringLiteral(" characters in all) …");
+    const qsizetype room = kMaxFailureReasonLength - marker.size();
+    qsizetype head = room * kKeptStartShareInThirds / 3;
+    qsizetype tail = room - head;
+    // Never half a surrogate pair at either cut.
+    if (head > 0 && sentence.at(head - 1).isHighSurrogate())
+        --head;
+    if (tail > 0 && sentence.at(sentence.size() - tail).isLowSurrogate())
+        --tail;
+    return sentence.left(head) + marker + sentence.right(tail);
+}
 
 void setFailureReason(const QString& sentence) {
     setReason(sentence, sentence);

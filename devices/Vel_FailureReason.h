@@ -18,6 +18,14 @@ VEL_EXPORT QString lastFailureReason();
 
 namespace Detail {
 
+// The longest reason kept, in UTF-16 code units: a longer one keeps its start and its end with
+// the middle elided and says its full length ("… (12,345 characters in all) …"). A reason
+// quotes texts of the application and the caller, which may be of any length.
+inline constexpr int kMaxFailureReasonLength = 2000;
+
+// `sentence` as a reason keeps it: itself when within kMaxFailureReasonLength, else elided.
+VEL_EXPORT QString boundedReason(const QString& sentence);
+
 // For every toolkit file: set on a failure path, cleared where an exported call starts or
 // succeeds. Each reason set is also written to the "vel.toolkit" category at debug level.
 VEL_EXPORT void setFailureReason(const QString& sentence);

@@ -12,10 +12,16 @@
 #include "Vel_PointerOperations.h"
 #include "Vel_Waits.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLocale>
 #include <QPointer>
+#include <QSpinBox>
 #include <QWidget>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -37,6 +43,72 @@ bool shownText(const QWidget* field, QString& shown) {
         }
     }
     return false;
+}
+
+// How far apart a typed number and a double spin box's value may be, in units of its last
+// decimal, and still be the same number: far below the half unit that its rounding adds.
+constexpr double kDecimalTolerance = 1e-3;
+
+// What a field shows, what its editor reads of it (the same text for most fields) and whether
+// that is what was typed.
+struct Reading {
+    QString shown;
+    QString reads;
+    bool matches = false;
+};
+
+// A number as the user typed it: in the editor's own locale, else with a point.
+bool typedNumber(const QWidget* field, const QString& typed, double& number) {
+    bool ok = false;
+    number = field->locale().toDouble(typed.trimmed(), &ok);
+    if (!ok)
+        number = QLocale::c().toDouble(typed.trimmed(), &ok);
+    return ok;
+}
+
+bool spinBoxTakes(const QAbstractSpinBox* box, const QString& typed) {
+    double number = 0.0;
+    if (auto* doubleBox = qobject_cast<const QDoubleSpinBox*>(box)) {
+        if (!typedNumber(box, typed, number))
+            return false;
+        const double unit = std::pow(10.0, -doubleBox->decimals());
+        return std::abs(number - doubleBox->value()) <= unit * kDecimalTolerance;
+    }
+    if (auto* intBox = qobject_cast<const QSpinBox*>(box)) {
+        bool ok = false;
+        const int whole = typed.trimmed().toInt(&ok, intBox->displayIntegerBase());
+        if (ok)
+            return whole == intBox->value();
+        // A group separator ("1,000") is the locale's business.
+        return typedNumber(box, typed, number) && number == intBox->value();
+    }
+    return false;
+}
+
+// Whether `field` holds what was typed, read as its editor reads it. A spin box shows its
+// prefix and suffix around what was typed ("50 KiB/s" for "50") and a double spin box its
+// decimals ("12.50" for "12.5"): its clean text or its value is compared instead; a date/time
+// edit's text, a combo box's current text.
+bool readTyped(const QWidget* field, const QString& typed, Reading& reading) {
+    if (!shownText(field, reading.shown))
+        return false;
+    reading.reads = reading.shown;
+    if (auto* box = qobject_cast<const QAbstractSpinBox*>(field)) {
+        if (auto* intBox = qobject_cast<const QSpinBox*>(box))
+            reading.reads = intBox->cleanText().trimmed();
+        else if (auto* doubleBox = qobject_cast<const QDoubleSpinBox*>(box))
+            reading.reads = doubleBox->cleanText().trimmed();
+        else
+            reading.reads = box->text();
+        reading.matches =
+            reading.shown == typed || reading.reads == typed.trimmed() || spinBoxTakes(box, typed);
+    } else if (auto* combo = qobject_cast<const QComboBox*>(field)) {
+        reading.reads = combo->currentText();
+        reading.matches = reading.reads == typed;
+    } else {
+        reading.matches = reading.shown == typed;
+    }
+    return true;
 }
 
 // The records of one character, as the keyboard device sends them but without Caps Lock: a
@@ -134,8 +206,8 @@ bool fillWithin(const QString& name, const QString& text, int handledTimeoutMs) 
     if (!mouseLeftClick(name))
         return failBecauseOfLast("fill", name, QStringLiteral("the click on the field failed"));
     QPointer<QWidget> field = fullyResolveNameToWidget(name);
-    QString shown;
-    if (!field || !shownText(field, shown))
+    Reading reading;
+    if (!field || !readTyped(field, text, reading))
         return fail("fill", name,
                     describeObject(field) +
                         QStringLiteral(" has no plainText, text, currentText or value"));
@@ -158,19 +230,24 @@ bool fillWithin(const QString& name, const QString& text, int handledTimeoutMs) 
     if (!sendBurst(records, name))
         return false;
     Vel_Devices::awaitInjectedInputHandled();
-    const bool showsText = waitUntil(
-        [&] { return field && shownText(field, shown) && shown == text; }, handledTimeoutMs);
-    if (showsText) {
+    const bool holdsText =
+        waitUntil([&] { return field && readTyped(field, text, reading) && reading.matches; },
+                  handledTimeoutMs);
+    if (holdsText) {
         clearFailureReason();
         return true;
     }
     if (!field)
         return fail("fill", name, QStringLiteral("the field went away while it was typed into"));
+    if (reading.reads == reading.shown)
+        return fail(
+            "fill", name,
+            QString("the field shows %1 after %2 ms, not %3")
+                .arg(quoted(reading.shown), QString::number(handledTimeoutMs), quoted(text)));
     return fail("fill", name,
-                QString("the field shows %1 after %2 ms, not %3")
-                    .arg(quoted(shown))
-                    .arg(handledTimeoutMs)
-                    .arg(quoted(text)));
+                QString("the field reads %1 (it shows %2) after %3 ms, not the typed %4")
+                    .arg(quoted(reading.reads), quoted(reading.shown),
+                         QString::number(handledTimeoutMs), quoted(text)));
 }
 
 } // namespace Detail

@@ -54,11 +54,10 @@ bool compareWidgetImage(const QString& name, const QString& approvedPath, int to
     if (actual.size() != approved.size())
         return Detail::fail(kOperation, name,
                             QStringLiteral("the grab is %1x%2, the approved image \"%3\" %4x%5")
-                                .arg(actual.width())
-                                .arg(actual.height())
-                                .arg(approvedPath)
-                                .arg(approved.width())
-                                .arg(approved.height()));
+                                .arg(QString::number(actual.width()),
+                                     QString::number(actual.height()), approvedPath,
+                                     QString::number(approved.width()),
+                                     QString::number(approved.height())));
     qint64 differing = 0;
     QPoint first;
     for (int y = 0; y < actual.height(); ++y) {
@@ -75,14 +74,10 @@ bool compareWidgetImage(const QString& name, const QString& approvedPath, int to
         kOperation, name,
         QStringLiteral("%1 of %2 pixels differ from \"%3\" by more than %4 (the first at (%5, "
                        "%6): %7, approved %8)")
-            .arg(differing)
-            .arg(qint64(actual.width()) * actual.height())
-            .arg(approvedPath)
-            .arg(tolerance)
-            .arg(first.x())
-            .arg(first.y())
-            .arg(colourName(actual.pixel(first)))
-            .arg(colourName(approved.pixel(first))));
+            .arg(QString::number(differing),
+                 QString::number(qint64(actual.width()) * actual.height()), approvedPath,
+                 QString::number(tolerance), QString::number(first.x()), QString::number(first.y()),
+                 colourName(actual.pixel(first)), colourName(approved.pixel(first))));
 }
 
 } // namespace Vel_Toolkit

@@ -51,6 +51,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
@@ -58,6 +59,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <vector>
 
@@ -89,6 +91,46 @@ bool usableNode(const QString& text) {
     return !text.isEmpty() && !text.contains(kSeparator);
 }
 
+// Qt names some widgets it makes itself (a scroll area's viewport, a dock's title bar) with this
+// prefix: no program means them, so they are never a node.
+const QLatin1String kQtInternalPrefix("qt_");
+
+bool isQtInternal(const QWidget* widget) {
+    return widget->objectName().startsWith(kQtInternalPrefix);
+}
+
+bool holdsDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// What a button text or property value shows that the program changes as it runs (a count, a
+// time, an empty text, an HTML tool tip, a window title naming the document or its state), as a
+// phrase; empty for a stable value.
+QString liveValue(const char* property, const QString& value) {
+    if (value.trimmed().isEmpty())
+        return QStringLiteral("an empty text");
+    if (holdsDigit(value))
+        return QString("%1 with digits (a count, a size or a time)").arg(QLatin1String(property));
+    if (value.contains(QChar(0x2026)))
+        return QString("a shortened %1").arg(QLatin1String(property));
+    if (qstrcmp(property, "toolTip") == 0 &&
+        (Qt::mightBeRichText(value) || value.contains(QLatin1Char('\n'))))
+        return QStringLiteral("an HTML or multi-line tool tip");
+    if (qstrcmp(property, "windowTitle") == 0 || qstrcmp(property, "title") == 0) {
+        for (const char* mark : {"[", "]", "*", " - ", "/", "\\", "."}) {
+            if (value.contains(QLatin1String(mark)))
+                return QString("a %1 that names the document or its state")
+                    .arg(QLatin1String(property));
+        }
+        for (const QChar dash : {QChar(0x2013), QChar(0x2014)}) {
+            if (value.contains(QString(" ") + dash + " "))
+                return QString("a %1 that names the document or its state")
+                    .arg(QLatin1String(property));
+        }
+    }
+    return QString();
+}
+
 QString describe(const QWidget* widget) {
     QString text = QString::fromLatin1(widget->metaObject()->className());
     if (!widget->objectName().isEmpty())
@@ -111,7 +153,8 @@ public:
         QVector<int> finderKeys; // a menu's or menu bar's actions: the finder matches them too
     };
 
-    TreeSnapshot() {
+    // Without `withLiveKeys`, button texts that the program changes (liveValue) are no keys.
+    explicit TreeSnapshot(bool withLiveKeys) : withLiveKeys_(withLiveKeys) {
         const QWidgetList order = resolutionOrder();
         for (QWidget* top : order) {
             if (!top->parentWidget())
@@ -211,11 +254,12 @@ private:
     void describeKeys(int i) {
         QWidget* widget = entries[i].widget;
         const QString objectName = widget->objectName();
-        if (usableNode(objectName))
+        if (usableNode(objectName) && !isQtInternal(widget))
             entries[i].keys[0] = intern(objectName, i);
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             const QString node = Rox_NameEngine::buttonNode(button);
-            if (!node.contains(kSeparator) && node != objectName)
+            const bool live = !liveValue("text", button->text()).isEmpty();
+            if (!node.contains(kSeparator) && node != objectName && (withLiveKeys_ || !live))
                 entries[i].keys[1] = intern(node, i);
         }
         // The finder passes hidden widgets by, so only a shown menu's items can steer it away.
@@ -237,6 +281,7 @@ private:
         }
     }
 
+    bool withLiveKeys_ = false;
     QHash<const QWidget*, int> index_;
     QHash<int, int> orderPosition_;
     QHash<QString, int> keyIds_;
@@ -318,7 +363,7 @@ bool resolvesBack(const QString& name, QWidget* widget, QString& disagreement) {
 
 // Selector names are tried in this order of properties (stable ones first), before an index.
 const char* const kSelectorProperties[] = {
-    "label", "placeholderText", "text", "title", "windowTitle", "toolTip", "accessibleName"};
+    "accessibleName", "label", "placeholderText", "text", "title", "windowTitle", "toolTip"};
 // A value part shorter than this (after a full stop is cut out) says too little to be stable.
 constexpr int kMinValuePart = 3;
 
@@ -383,51 +428,105 @@ int selectorIndexOf(QWidget* from, const QWidget* widget, const QByteArray& clas
 // Names widgets of one snapshot.
 class Namer {
 public:
+    Namer() : snapshot_(&stable_) {}
+
+    // The name, null with the reason when there is none; beside a name that only a value the
+    // program changes reaches, the reason says so.
     QString nameOf(QWidget* widget, QString& reason) {
         const auto known = names_.constFind(widget);
         if (known != names_.constEnd()) {
-            reason = known->second;
-            return known->first;
+            reason = known->reason;
+            return known->name;
         }
+        // A widget on the way that asks for its own name again finds it unnamed, not a loop.
+        names_.insert(widget,
+                      Known{QString(), QStringLiteral("hierarchyNameOf: named in a loop"), false});
+        Known found;
+        found.name = nameByKeys(widget, found.reason);
+        QString tried;
+        if (found.name.isNull() && widget && widget->isVisible()) {
+            found.name = selectorName(widget, tried, false);
+            if (!found.name.isNull())
+                found.reason.clear();
+        }
+        if (found.name.isNull() && widget && snapshot_->indexOf(widget) >= 0) {
+            QString liveReason;
+            QString why;
+            found.name = liveName(widget, why, liveReason);
+            if (!found.name.isNull()) {
+                found.live = true;
+                found.reason =
+                    QString("hierarchyNameOf: only %1 reaches %2, and the program may change it "
+                            "as it runs; set a unique object name, e.g. setObjectName(\"%3\")")
+                        .arg(liveReason, describe(widget), suggestedObjectName(stable_, widget));
+            }
+        }
+        if (found.name.isNull() && !tried.isEmpty())
+            found.reason +=
+                QString("; no selector name leads back to it either (tried \"%1\")").arg(tried);
+        names_.insert(widget, found);
+        reason = found.reason;
+        return found.name;
+    }
+
+    // Whether the name nameOf gave holds a value the program changes.
+    bool isLive(QWidget* widget) const { return names_.value(widget).live; }
+
+private:
+    struct Known {
+        QString name;
+        QString reason;
+        bool live = false;
+    };
+
+    // The name from keys that include live button texts, else from live selector values.
+    QString liveName(QWidget* widget, QString& reason, QString& liveReason) {
+        if (!live_)
+            live_ = std::make_unique<TreeSnapshot>(true);
+        snapshot_ = live_.get();
         QString name = nameByKeys(widget, reason);
-        if (name.isNull() && widget && widget->isVisible()) {
-            QString tried;
-            name = selectorName(widget, tried);
-            if (!name.isNull())
-                reason.clear();
-            else if (!tried.isEmpty())
-                reason +=
-                    QString("; no selector name leads back to it either (tried \"%1\")").arg(tried);
+        snapshot_ = &stable_;
+        if (!name.isNull()) {
+            liveReason = QStringLiteral("a button text that is empty or holds digits");
+            return name;
         }
-        names_.insert(widget, {name, reason});
+        if (!widget->isVisible())
+            return QString();
+        QString tried;
+        name = selectorName(widget, tried, true, &liveReason);
         return name;
     }
 
-private:
     // A name from the widget's own selectors, alone or below the name of the nearest widget
-    // above it that has one: properties first, then its index. `tried` keeps the first
-    // candidate when none leads back.
-    QString selectorName(QWidget* widget, QString& tried) {
+    // above it with a stable one: properties first (without `live`, stable values only; with it,
+    // only the others), then its index. Shorter names first within each. `tried` keeps the
+    // first candidate when none leads back.
+    QString selectorName(QWidget* widget, QString& tried, bool live,
+                         QString* liveReason = nullptr) {
         const QString className = selectorClassOf(widget);
         if (className.isEmpty())
             return QString();
+        // Qt's own widgets (a viewport) and widgets named by a changing value make no anchor.
         QWidget* anchor = widget->parentWidget();
         QString anchorName;
         for (; anchor; anchor = anchor->parentWidget()) {
+            if (isQtInternal(anchor))
+                continue;
             QString why;
             anchorName = nameOf(anchor, why);
-            if (!anchorName.isNull())
+            if (!anchorName.isNull() && !isLive(anchor))
                 break;
+            anchorName.clear();
         }
         QStringList candidates;
-        const auto addBoth = [&](const QString& node, bool anchoredFirst) {
-            const QString anchored =
-                anchorName.isNull() ? QString() : anchorName + kSeparator + node;
-            if (anchoredFirst && !anchored.isNull())
-                candidates << anchored;
+        QStringList phrases; // per candidate: what changing value it holds
+        const auto addBoth = [&](const QString& node, const QString& phrase) {
             candidates << node;
-            if (!anchoredFirst && !anchored.isNull())
-                candidates << anchored;
+            phrases << phrase;
+            if (!anchorName.isNull()) {
+                candidates << anchorName + kSeparator + node;
+                phrases << phrase;
+            }
         };
         // What a person types into a field is its text: no stable name.
         const bool editable = qobject_cast<QLineEdit*>(widget) ||
@@ -439,27 +538,39 @@ private:
             const QString value = Rox_NameEngine::propertyText(widget, property);
             if (value.isEmpty())
                 continue;
+            const QString changing = liveValue(property, value);
+            if (changing.isEmpty() == live)
+                continue;
             const bool whole = !value.contains(kSeparator);
             const QString part = whole ? value : longestPartWithoutStop(value);
             if (part.size() < (whole ? 1 : kMinValuePart))
                 continue;
             addBoth(className + QLatin1Char('{') + QLatin1String(property) +
                         QLatin1String(whole ? "=" : "~=") + selectorValue(part) + QLatin1Char('}'),
-                    false);
+                    changing);
         }
         const QByteArray classBytes = className.toLatin1();
-        if (anchor) {
-            const int index = selectorIndexOf(anchor, widget, classBytes);
-            if (index >= 0)
-                candidates << anchorName + kSeparator + className + QString("[%1]").arg(index);
+        if (!live) {
+            const int topIndex = selectorIndexOf(widget->window(), widget, classBytes);
+            if (topIndex >= 0) {
+                candidates << className + QString("[%1]").arg(topIndex);
+                phrases << QString();
+            }
+            if (anchor) {
+                const int index = selectorIndexOf(anchor, widget, classBytes);
+                if (index >= 0) {
+                    candidates << anchorName + kSeparator + className + QString("[%1]").arg(index);
+                    phrases << QString();
+                }
+            }
         }
-        const int topIndex = selectorIndexOf(widget->window(), widget, classBytes);
-        if (topIndex >= 0)
-            candidates << className + QString("[%1]").arg(topIndex);
-        for (const QString& candidate : candidates) {
+        for (int i = 0; i < candidates.size(); ++i) {
             QString disagreement;
-            if (resolvesBack(candidate, widget, disagreement))
-                return candidate;
+            if (resolvesBack(candidates.at(i), widget, disagreement)) {
+                if (liveReason)
+                    *liveReason = phrases.at(i);
+                return candidates.at(i);
+            }
         }
         if (!candidates.isEmpty())
             tried = candidates.first();
@@ -468,18 +579,18 @@ private:
 
     QString nameByKeys(QWidget* widget, QString& reason) {
         reason.clear();
-        const int target = snapshot_.indexOf(widget);
+        const int target = snapshot_->indexOf(widget);
         if (target < 0) {
             reason = QString("hierarchyNameOf: %1 is not in a window of this application")
                          .arg(describe(widget));
             return QString();
         }
-        const TreeSnapshot::Entry& entry = snapshot_.entries.at(target);
+        const TreeSnapshot::Entry& entry = snapshot_->entries.at(target);
         if (entry.keys[0] < 0 && entry.keys[1] < 0)
             return noKeys(widget, reason);
         // An object name that nobody else answers to is the whole name.
         const int ownName = entry.keys[0];
-        if (ownName >= 0 && snapshot_.occurrenceCount(ownName) == 1 &&
+        if (ownName >= 0 && snapshot_->occurrenceCount(ownName) == 1 &&
             widget->objectName() != QLatin1String(Rox_NameEngine::kDirtyIndicatorName)) {
             QString disagreement;
             if (resolvesBack(widget->objectName(), widget, disagreement))
@@ -489,8 +600,13 @@ private:
     }
 
     QString noKeys(QWidget* widget, QString& reason) {
-        const QString suggestion = suggestedObjectName(snapshot_, widget);
-        if (!widget->objectName().isEmpty()) {
+        const QString suggestion = suggestedObjectName(*snapshot_, widget);
+        if (isQtInternal(widget)) {
+            reason = QString("hierarchyNameOf: the object name \"%1\" of %2 is one Qt gives its "
+                             "own widgets, which no name holds as a node, and no selector leads "
+                             "back to it")
+                         .arg(widget->objectName(), describe(widget));
+        } else if (!widget->objectName().isEmpty()) {
             reason = QString("hierarchyNameOf: the object name \"%1\" of %2 holds a \".\", "
                              "which no node of a hierarchy name can hold; set one without, "
                              "e.g. setObjectName(\"%3\")")
@@ -514,12 +630,12 @@ private:
     void computeHopBounds(const QVector<int>& chain, bool withFinderKeys,
                           std::vector<std::array<int, 2>>& from) {
         const int root = chain.first();
-        const int end = snapshot_.entries.at(root).rootEnd;
+        const int end = snapshot_->entries.at(root).rootEnd;
         std::vector<int> deepestChainAbove(end - root, 0);
-        std::vector<int> latest(snapshot_.keyCount(), -1);
+        std::vector<int> latest(snapshot_->keyCount(), -1);
         from.assign(chain.size(), {0, 0});
         for (int i = root; i < end; ++i) {
-            const TreeSnapshot::Entry& entry = snapshot_.entries.at(i);
+            const TreeSnapshot::Entry& entry = snapshot_->entries.at(i);
             const int depth = entry.depth;
             const bool onChain = depth < chain.size() && chain.at(depth) == i;
             const int chainIndex = onChain ? depth : deepestChainAbove[entry.parent - root];
@@ -543,7 +659,7 @@ private:
 
     QString search(QWidget* widget, int target, QString& reason) {
         QVector<int> chain;
-        for (int i = target; i >= 0; i = snapshot_.entries.at(i).parent)
+        for (int i = target; i >= 0; i = snapshot_->entries.at(i).parent)
             chain.prepend(i);
         const int last = chain.size() - 1;
         std::vector<std::array<int, 2>> from;
@@ -562,14 +678,14 @@ private:
             queue.push(std::move(state));
         };
         for (int start = 0; start <= last; ++start) {
-            const int order = snapshot_.orderPositionOf(chain.at(start));
+            const int order = snapshot_->orderPositionOf(chain.at(start));
             if (order < 0)
                 continue;
             SearchState initial;
             initial.start = start;
             initial.position = -1;
             for (int p = 0; p < order; ++p)
-                initial.walks.emplace_back(p, snapshot_.topOrder.at(p));
+                initial.walks.emplace_back(p, snapshot_->topOrder.at(p));
             push(std::move(initial));
         }
 
@@ -583,9 +699,8 @@ private:
             if (++states > kMaxSearchStates) {
                 reason = QString("hierarchyNameOf: gave up on %1 after %2 search states; set a "
                                  "unique object name, e.g. setObjectName(\"%3\")")
-                             .arg(describe(widget))
-                             .arg(kMaxSearchStates)
-                             .arg(suggestedObjectName(snapshot_, widget));
+                             .arg(describe(widget), QString::number(kMaxSearchStates),
+                                  suggestedObjectName(*snapshot_, widget));
                 return QString();
             }
             if (state.position == last && state.walks.empty() && !state.reserved) {
@@ -612,7 +727,7 @@ private:
                 const std::vector<std::array<int, 2>>& from, Push& push) {
         const int here = state.position < 0 ? state.start : state.position;
         for (int j = here; j < chain.size(); ++j) {
-            const TreeSnapshot::Entry& entry = snapshot_.entries.at(chain.at(j));
+            const TreeSnapshot::Entry& entry = snapshot_->entries.at(chain.at(j));
             for (int k = 0; k < 2; ++k) {
                 const int key = entry.keys[k];
                 if (key < 0 || from[j][k] > here)
@@ -621,7 +736,7 @@ private:
                 next.start = state.start;
                 next.position = j;
                 for (const auto& walk : state.walks) {
-                    const int match = snapshot_.firstMatch(walk.second, key);
+                    const int match = snapshot_->firstMatch(walk.second, key);
                     if (match >= 0)
                         next.walks.emplace_back(walk.first, match);
                 }
@@ -629,7 +744,7 @@ private:
                 // elsewhere.
                 if (j == state.position && next.walks == state.walks)
                     continue;
-                const QString& node = snapshot_.keyText(key);
+                const QString& node = snapshot_->keyText(key);
                 next.nodes = state.nodes + 1;
                 next.characters = state.characters + node.size() + (state.nodes > 0 ? 1 : 0);
                 next.name = state.nodes > 0 ? state.name + kSeparator + node : node;
@@ -641,14 +756,14 @@ private:
     }
 
     QString unreachable(QWidget* widget, const QVector<int>& chain, const QString& disagreement) {
-        const QString suggestion = suggestedObjectName(snapshot_, widget);
+        const QString suggestion = suggestedObjectName(*snapshot_, widget);
         if (!disagreement.isEmpty()) {
             return QString("hierarchyNameOf: the shortest names of %1 do not lead back to it "
                            "(%2); set a unique object name, e.g. setObjectName(\"%3\")")
                 .arg(describe(widget), disagreement, suggestion);
         }
-        const TreeSnapshot::Entry& entry = snapshot_.entries.at(chain.last());
-        const QString node = snapshot_.keyText(entry.keys[0] >= 0 ? entry.keys[0] : entry.keys[1]);
+        const TreeSnapshot::Entry& entry = snapshot_->entries.at(chain.last());
+        const QString node = snapshot_->keyText(entry.keys[0] >= 0 ? entry.keys[0] : entry.keys[1]);
         QWidget* instead = Vel_Toolkit::Detail::resolveNameToWidget(node, nullptr);
         return QString("hierarchyNameOf: every name made of the object names and button texts "
                        "on the way down to %1 reaches another widget first (\"%2\" gives %3); "
@@ -657,8 +772,10 @@ private:
                  suggestion);
     }
 
-    TreeSnapshot snapshot_;
-    QHash<QWidget*, QPair<QString, QString>> names_; // name and reason, once per widget
+    TreeSnapshot stable_{false};
+    std::unique_ptr<TreeSnapshot> live_; // made when a widget has no stable name
+    TreeSnapshot* snapshot_;             // the one the search reads
+    QHash<QWidget*, Known> names_;       // once per widget
 };
 
 // The result of an exported call, with the failure reason set beside a null name.
@@ -876,6 +993,7 @@ private:
         QString name;                 // null when unnamed
         QString reason;
         int nodes = 0; // nodes of `name`
+        int depth = 0; // levels of items above this one
     };
 
     QList<Vel_Toolkit::Vel_InspectedItem> listLevel(QWidget* holder, const Level& level,
@@ -911,13 +1029,18 @@ private:
             else
                 entry.name = itemName(item, level, cells || firstOfText.value(entry.text) == i,
                                       lazy, entry.unnamedReason);
-            if (Rox_ItemNodes::hasChildren(item.kind)) {
-                Level below;
-                below.parent = &item;
-                below.name = entry.name;
-                below.reason = QStringLiteral("the item above it has no name");
-                below.nodes = level.nodes + 1;
-                entry.children = listLevel(holder, below, budget, entry.childrenLeftOut);
+            if (hasChildItems(item)) {
+                if (level.depth + 1 >= Vel_Toolkit::kMaxInspectedItemDepth) {
+                    Rox_ItemNodes::childItems(holder, &item, 0, entry.childrenLeftOut);
+                } else {
+                    Level below;
+                    below.parent = &item;
+                    below.name = entry.name;
+                    below.reason = QStringLiteral("the item above it has no name");
+                    below.nodes = level.nodes + 1;
+                    below.depth = level.depth + 1;
+                    entry.children = listLevel(holder, below, budget, entry.childrenLeftOut);
+                }
             }
             listed.append(entry);
         }
@@ -949,6 +1072,12 @@ private:
                          .arg(byPosition);
         else
             nodes << byPosition;
+        QString unplaced;
+        if (shown_ && !laidOut(item, unplaced)) {
+            reason = QString("no name leads back to %1 at a point on the screen: %2")
+                         .arg(describeItem(item), unplaced);
+            return QString();
+        }
         for (const QString& node : nodes) {
             QString name = level.name + kSeparator + node;
             QString disagreement;
@@ -958,6 +1087,32 @@ private:
         }
         reason = QString("no name leads back to %1: %2").arg(describeItem(item), tried.join("; "));
         return QString();
+    }
+
+    // Whether an item has items below it that the inspector lists: a table row its cells, a tree
+    // item children as its model says below its own index, as the view asks before it shows an
+    // expander. A flat model whose rowCount ignores its parent still answers hasChildren with
+    // false below a row (QAbstractTableModel, QAbstractListModel), so its rows get no copies of
+    // themselves as children.
+    static bool hasChildItems(const Item& item) {
+        if (!item.valid() || !Rox_ItemNodes::hasChildren(item.kind))
+            return false;
+        if (item.kind != Kind::TreeItem)
+            return true;
+        const QAbstractItemModel* model = item.index.model();
+        return model && model->hasChildren(item.index.sibling(item.index.row(), 0));
+    }
+
+    // Whether a shown view has a place for the item: it is laid out there (scrolled out counts,
+    // a scroll brings it), or waits below a collapsed node that the pointer operations open.
+    static bool laidOut(const Item& item, QString& why) {
+        auto* view = qobject_cast<QAbstractItemView*>(item.holder);
+        if (!view || !Rox_ItemNodes::isShown(item))
+            return true;
+        if (!view->visualRect(item.index).isEmpty())
+            return true;
+        why = QString("the view %1 shows it nowhere").arg(describe(view));
+        return false;
     }
 
     bool leadsBack(const QString& name, const QString& node, const Item& item, const Level& level,
@@ -1007,6 +1162,7 @@ private:
         QWidget* start = nullptr; // the menu bar or menu whose actions the paths begin with
         QString prefix;           // the path of the menu below `start` ("" for start itself)
         QString reason;           // why, when prefix is null
+        bool context = false;     // `start` is a context menu: paths are contextMenuSelect's
     };
 
     void listMenu(QWidget* owner, Vel_Toolkit::Vel_WidgetTreeNode& node) {
@@ -1015,8 +1171,11 @@ private:
         start.prefix = QStringLiteral("");
         if (auto* menu = qobject_cast<QMenu*>(owner)) {
             const auto known = menuStarts().constFind(menu);
-            if (known != menuStarts().constEnd())
-                start = known.value();
+            if (known == menuStarts().constEnd()) {
+                listContextMenu(menu, node);
+                return;
+            }
+            start = known.value();
         }
         QString why;
         node.menuBarName = menuBarNameOf(start.start, why);
@@ -1052,6 +1211,10 @@ private:
                 entry.unnamedReason = QString("no text or object name without a \".\" picks "
                                               "the menu item \"%1\" among its menu's items")
                                           .arg(entry.text);
+            } else if (at.context) {
+                // contextMenuSelect reads the last node among the opened menu's actions, as
+                // actionNode has just checked, after a name that leads to that menu.
+                entry.name = at.prefix.isEmpty() ? node : at.prefix + kSeparator + node;
             } else {
                 const QString path = at.prefix.isEmpty() ? node : at.prefix + kSeparator + node;
                 if (Rox_ActionMatching::findActionByPath(at.start->actions(), path) == action)
@@ -1067,6 +1230,10 @@ private:
                     MenuStart below = at;
                     below.prefix = entry.name;
                     below.reason = QStringLiteral("the menu item above it has no path");
+                    if (at.context) {
+                        below.prefix = QString();
+                        below.reason = subMenuReason(entry.text);
+                    }
                     open.insert(sub);
                     entry.children = listActions(sub, below, budget, entry.childrenLeftOut, open);
                     open.remove(sub);
@@ -1075,6 +1242,123 @@ private:
             listed.append(entry);
         }
         return listed;
+    }
+
+    static QString subMenuReason(const QString& title) {
+        return QString("contextMenuSelect chooses only in the menu its right click opens: choose "
+                       "\"%1\" there, then click the item in the menu that opens")
+            .arg(title);
+    }
+
+    // A menu that no menu bar opens: a context menu, whose items contextMenuSelect chooses after
+    // a right click on the widget that opens it; or a sub-menu of one, whose items it cannot.
+    void listContextMenu(QMenu* menu, Vel_Toolkit::Vel_WidgetTreeNode& node) {
+        node.contextMenu = true;
+        MenuStart start;
+        start.start = menu;
+        start.context = true;
+        if (QAction* title = openingAction(menu)) {
+            start.reason = subMenuReason(Rox_ActionMatching::textWithoutMnemonic(title->text()));
+            node.contextMenuReason = start.reason;
+        } else {
+            start.prefix = contextMenuPrefix(menu);
+            node.contextMenuTarget = contextMenuTargetOf(menu, node.contextMenuReason);
+        }
+        int budget = Vel_Toolkit::kMaxInspectedItemsPerView;
+        QSet<const QWidget*> open{menu};
+        node.items = listActions(menu, start, budget, node.itemsLeftOut, open);
+    }
+
+    // The item of another menu that opens `menu` as its sub-menu; null for none.
+    static QAction* openingAction(const QMenu* menu) {
+        for (QWidget* top : resolutionOrder()) {
+            auto* other = qobject_cast<QMenu*>(top);
+            if (!other || other == menu)
+                continue;
+            for (QAction* action : other->actions()) {
+                if (action->menu() == menu)
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+
+    // The name written before a context menu's items: its own when an object name of it leads
+    // back to it from where contextMenuSelect reads it (the menu, then the widgets above it);
+    // else none, and the items go alone, as contextMenuSelect also takes them.
+    QString contextMenuPrefix(QMenu* menu) {
+        if (!usableNode(menu->objectName()) || isQtInternal(menu))
+            return QStringLiteral("");
+        QString why;
+        QString name = namer_.nameOf(menu, why);
+        if (name.isNull() || namer_.isLive(menu))
+            return QStringLiteral("");
+        const Rox_NameEngine::ParsedName parsed = Rox_NameEngine::parse(name, false);
+        for (QWidget* start = menu; start; start = start->parentWidget()) {
+            const Rox_NameEngine::Result found =
+                Rox_NameEngine::resolve(parsed, start, Rox_NameEngine::resolverSettings());
+            if (found.kind == Rox_NameEngine::Result::Widget && found.widget == menu)
+                return name;
+        }
+        return QStringLiteral("");
+    }
+
+    // Whether a right click on `widget` asks its program for a menu of its own.
+    static bool asksForMenu(const QWidget* widget) {
+        return widget->contextMenuPolicy() == Qt::CustomContextMenu && !isQtInternal(widget) &&
+               !qobject_cast<const QMenu*>(widget);
+    }
+
+    // The name of the widget whose right click opens `menu`: its parent (a view for its
+    // viewport) when that asks for a context menu or is no window (a widget that builds its
+    // menu in its contextMenuEvent); else the one shown widget below it that asks for one. Null
+    // with the reason when there is none or several, or when that widget has no name.
+    QString contextMenuTargetOf(QMenu* menu, QString& reason) {
+        QWidget* parent = menu->parentWidget();
+        if (!parent) {
+            reason = QStringLiteral("the menu has no parent widget, so the inspector cannot tell "
+                                    "which widget opens it");
+            return QString();
+        }
+        parent = meantWidget(parent);
+        QWidget* opener = nullptr;
+        if (asksForMenu(parent)) {
+            opener = parent;
+        } else {
+            QList<QWidget*> asking;
+            for (QWidget* widget : parent->findChildren<QWidget*>()) {
+                if (widget->window() == parent->window() && widget->isVisible() &&
+                    asksForMenu(widget))
+                    asking << widget;
+            }
+            if (asking.size() == 1) {
+                opener = asking.first();
+            } else if (asking.isEmpty() && !parent->isWindow()) {
+                opener = parent;
+            } else if (asking.isEmpty()) {
+                reason = QString("no shown widget of %1, the menu's parent, asks for a context "
+                                 "menu of its own (contextMenuPolicy Qt::CustomContextMenu), so "
+                                 "the inspector cannot tell which one opens it")
+                             .arg(describe(parent));
+                return QString();
+            } else {
+                reason = QString("%1 shown widgets of %2, the menu's parent, ask for context "
+                                 "menus of their own (%3 first), so the inspector cannot tell "
+                                 "which one opens it")
+                             .arg(asking.size())
+                             .arg(describe(parent), describe(asking.first()));
+                return QString();
+            }
+        }
+        if (!opener->isVisible()) {
+            reason = QString("%1, which opens it, is hidden").arg(describe(opener));
+            return QString();
+        }
+        QString why;
+        QString name = namer_.nameOf(opener, why);
+        if (name.isNull())
+            reason = QString("%1, which opens it, has no name (%2)").arg(describe(opener), why);
+        return name;
     }
 
     // The name menuBarSelect takes for `owner`: its own, else that of the main window whose
@@ -1143,7 +1427,8 @@ private:
     QHash<const QMenu*, MenuStart> menuStarts_;
 };
 
-Vel_Toolkit::Vel_WidgetTreeNode describeNode(Namer& namer, ItemLister& items, QWidget* widget) {
+Vel_Toolkit::Vel_WidgetTreeNode describeNode(Namer& namer, ItemLister& items, QWidget* widget,
+                                             int depth) {
     Vel_Toolkit::Vel_WidgetTreeNode node;
     node.className = QString::fromLatin1(widget->metaObject()->className());
     node.objectName = widget->objectName();
@@ -1161,8 +1446,12 @@ Vel_Toolkit::Vel_WidgetTreeNode describeNode(Namer& namer, ItemLister& items, QW
         if (!child->isWidgetType())
             continue;
         auto* childWidget = static_cast<QWidget*>(child);
-        if (!childWidget->isWindow())
-            node.children.append(describeNode(namer, items, childWidget));
+        if (childWidget->isWindow())
+            continue;
+        if (depth + 1 >= Vel_Toolkit::kMaxInspectedWidgetDepth)
+            ++node.childrenLeftOut;
+        else
+            node.children.append(describeNode(namer, items, childWidget, depth + 1));
     }
     return node;
 }
@@ -1208,9 +1497,13 @@ QVariantMap nodeData(const Vel_Toolkit::Vel_WidgetTreeNode& node) {
     data.insert("name", nullable(node.hierarchyName));
     data.insert("reason", node.unnamedReason);
     data.insert("children", children);
+    data.insert("childrenLeftOut", node.childrenLeftOut);
     data.insert("items", items);
     data.insert("itemsLeftOut", node.itemsLeftOut);
     data.insert("menuBar", nullable(node.menuBarName));
+    data.insert("contextMenu", node.contextMenu);
+    data.insert("contextMenuTarget", nullable(node.contextMenuTarget));
+    data.insert("contextMenuReason", node.contextMenuReason);
     return data;
 }
 
@@ -1308,7 +1601,7 @@ QList<Vel_WidgetTreeNode> widgetTree() {
     Namer namer;
     ItemLister items(namer);
     for (QWidget* top : resolutionOrder())
-        tree.append(describeNode(namer, items, top));
+        tree.append(describeNode(namer, items, top, 0));
     Detail::clearFailureReason();
     return tree;
 }

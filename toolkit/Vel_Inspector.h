@@ -20,6 +20,12 @@ namespace Vel_Toolkit {
 // name, even where a button text would be shorter: object names do not change with the
 // language. Before it is returned the name is resolved again, by fullyResolveNameToWidget and,
 // for a visible widget, by find (the pointer operations' look-up); both must give `widget`.
+// Stable nodes come first: object names (never Qt's own "qt_" ones) and button texts without
+// digits, then selectors by accessible name, form label, placeholder, text or title, then the
+// class with its index (the shortest that leads back); a value the program changes as it runs
+// (a digit, an empty text, an HTML or multi-line tool tip, a window title holding a file name or
+// "[modified]") is named by only when nothing else reaches the widget, and then `reason` says so
+// beside the name.
 // A null string, with the reason in `reason` and in lastFailureReason() (which a name clears),
 // when no name can address the widget: it is null,
 // has neither an object name nor a button text (or only ones holding a "."), or every name made
@@ -34,6 +40,11 @@ VEL_EXPORT QString hierarchyNameOf(QWidget* widget);
 constexpr int kMaxInspectedItemsPerView = 1000;
 // Cells listed below one table row at most: its first shown columns.
 constexpr int kMaxInspectedCellsPerRow = 32;
+// Levels of items listed below a widget at most (a tree's nodes, a row's cells); the children of
+// the deepest level are counted, not listed.
+constexpr int kMaxInspectedItemDepth = 24;
+// Levels of child widgets listed below a window at most; deeper children are counted.
+constexpr int kMaxInspectedWidgetDepth = 64;
 
 // One item of a widget, as the inspector reports it.
 struct VEL_EXPORT Vel_InspectedItem {
@@ -43,7 +54,8 @@ struct VEL_EXPORT Vel_InspectedItem {
                   // text without its mnemonic "&"
     // A view's item: its full hierarchy name, checked to resolve back to exactly this item (see
     // widgetTree). A menu item: the path ("File.Open", "Edit.Find.Next") that menuBarSelect
-    // takes after the node's menuBarName. Null when none does.
+    // takes after the node's menuBarName; an item of a context menu: the item contextMenuSelect
+    // takes ("ContextMenu.Copy", or "Copy" in a menu without a name). Null when none does.
     QString name;
     QString unnamedReason;             // why, when name is null
     QList<Vel_InspectedItem> children; // a tree item's, a table row's cells, a submenu's items
@@ -60,9 +72,12 @@ struct VEL_EXPORT Vel_WidgetTreeNode {
     bool visible = false;
     bool enabled = false;
     bool hasFocus = false;
-    QString hierarchyName;              // null when no name can address the widget
-    QString unnamedReason;              // why, when hierarchyName is null
+    QString hierarchyName; // null when no name can address the widget
+    // Why, when hierarchyName is null; beside a name, that only a value the program changes
+    // reaches the widget.
+    QString unnamedReason;
     QList<Vel_WidgetTreeNode> children; // child widgets that are not windows of their own
+    int childrenLeftOut = 0;            // child widgets below kMaxInspectedWidgetDepth
     // The items of a list, tree or table view, a tab widget or tab bar (a tab widget's own bar
     // lists none: the tab widget lists its tabs), a combo box (its popup's view lists none), a
     // menu bar or menu; empty for other widgets.
@@ -72,12 +87,22 @@ struct VEL_EXPORT Vel_WidgetTreeNode {
     // paths (the bar's own name, else that of the main window it belongs to; a menu that a menu
     // bar opens goes by that bar, its paths from the bar's titles); null otherwise.
     QString menuBarName;
+    // A menu that no menu bar opens: its items are contextMenuSelect's (contextMenu true), on
+    // the widget named contextMenuTarget, which opens it; null, with contextMenuReason, when the
+    // inspector cannot tell which widget that is.
+    bool contextMenu = false;
+    QString contextMenuTarget;
+    QString contextMenuReason;
 };
 
 // Every top-level window (in the order name resolution tries them) with its widgets, each named
 // as hierarchyNameOf names it, and their items, bounded. An item's name is the widget's name
 // followed by the item's node, then its children's (texts where they name the item back,
 // positions "#row" otherwise, as nameAt names them: `Entries.Mail.Username`, `Pages.Advanced`).
+// Only an item that has children (the model's hasChildren below its own index, as the view
+// asks) lists them, at most kMaxInspectedItemDepth levels deep. An item of a shown view is named
+// only when the view has laid it out (it has a rectangle there, or it waits below a collapsed
+// node that the pointer operations open).
 // A top-level item's name is checked by the name engine: the resolver's reading with items and,
 // for a shown widget, the finder's both give exactly that item. A name resolves node by node
 // without going back, so the name of a child below a checked item resolves exactly where that
@@ -90,8 +115,10 @@ VEL_EXPORT QList<Vel_WidgetTreeNode> widgetTree();
 
 // The same tree as variant maps and lists (keys: class, objectName, buttonText, geometry with
 // x, y, width, height, visible, enabled, focus, name (null when unnamed), reason, children,
-// items, itemsLeftOut, menuBar (null unless a menu bar or menu)), each item a map with kind,
-// text, name (null when unnamed), reason, children (its items), itemsLeftOut; ready for JSON.
+// childrenLeftOut, items, itemsLeftOut, menuBar (null unless a menu bar or a menu it opens),
+// contextMenu, contextMenuTarget (null unless known), contextMenuReason), each item a map with
+// kind, text, name (null when unnamed), reason, children (its items), itemsLeftOut; ready for
+// JSON, nested at most as deep as the bounds above allow.
 VEL_EXPORT QVariantList widgetTreeData();
 
 // Each function below, like hierarchyNameOf, also leaves its reason in lastFailureReason().

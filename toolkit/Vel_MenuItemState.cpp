@@ -3,6 +3,7 @@
 #include "Vel_FailureReason.h"
 #include "Vel_Menus.h"
 #include "Vel_NameResolution.h"
+#include "Vel_NameSuggestions.h"
 #include "Vel_PendingEvents.h"
 
 #include "Rox_ActionMatching.h"
@@ -102,11 +103,14 @@ QString describeItemMiss(const QString& menuBar, const QString& path) {
                    : QStringLiteral("menu bar ") + quoted(menuBar) + QStringLiteral(": ") + whyNot;
     const QStringList items = Vel_Toolkit::Detail::menuPathItems(path);
     QString menu = describeObject(bar);
+    const QWidget* holder = bar;
     for (int i = 0; i < items.size(); ++i) {
         QAction* found = menuBarAction(menuBar, items.mid(0, i + 1).join(kSeparator));
         if (!found)
-            return QStringLiteral("no item ") + quoted(items.at(i)) + QStringLiteral(" in ") + menu;
+            return QStringLiteral("no item ") + quoted(items.at(i)) + QStringLiteral(" in ") +
+                   menu + Vel_Toolkit::Detail::nearestBelow(items.at(i), holder);
         menu = QStringLiteral("the menu of item ") + quoted(items.mid(0, i + 1).join(kSeparator));
+        holder = found->menu();
         if (!found->menu() && i + 1 < items.size())
             return QStringLiteral("item ") + quoted(items.mid(0, i + 1).join(kSeparator)) +
                    QStringLiteral(" has no sub-menu");

@@ -4,6 +4,7 @@
 #include "Vel_InputDelivery.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_NameResolution.h"
+#include "Vel_NameSuggestions.h"
 #include "Vel_PendingEvents.h"
 #include "Vel_PointerOperations.h"
 #include "Vel_WidgetAddressing.h"
@@ -33,6 +34,9 @@ const int kPopupWaitPasses = 100000;
 // application reopens it) must not hold the caller for ever.
 const int kClosingEscapes = 100;
 const int kSubMenuPasses = 100;
+// Passes (a yield and a round of events each) that a sub-menu of a context menu may take to
+// open after the click on its item.
+const int kSubMenuOpenPasses = 100000;
 const int kMenuBarEscapePasses = 100;
 // Passes (a yield and a round of events each) that a context menu may take to open after the
 // right click's settle.
@@ -303,6 +307,10 @@ Rox_PointOfInterest itemInMenu(QMenu* menu, const QStringList& nodes, QString& w
     if (!action) {
         whyNot = QStringLiteral("the menu it opened holds no ") + itemText(node) +
                  QStringLiteral(" (") + heldItems(menu) + QStringLiteral(")");
+        // The nearest are worth their words only where the list above leaves items out.
+        const Vel_Toolkit::Detail::NodeCandidates held = Vel_Toolkit::Detail::nodesBelow(menu);
+        if (held.cutShort || held.nodes.size() > kListedMenuItems)
+            whyNot += Vel_Toolkit::Detail::nearestThere(node, held);
         return Rox_PointOfInterest();
     }
     // A user cannot choose a disabled or hidden item; a click on one chooses nothing.
@@ -317,6 +325,129 @@ Rox_PointOfInterest itemInMenu(QMenu* menu, const QStringList& nodes, QString& w
         return Rox_PointOfInterest();
     }
     return Rox_PointOfInterest(menu, menu->mapToGlobal(geometry.center()));
+}
+
+// Where the item of node `k` of a path is, as a reason says it.
+QString menuOfNode(const QStringList& nodes, int k) {
+    return k == 0 ? QStringLiteral("the menu it opened")
+                  : QStringLiteral("the sub-menu ") + Vel_Toolkit::Detail::quoted(nodes.at(k - 1));
+}
+
+// A user cannot open or choose a disabled or hidden item.
+bool canChoose(const QAction* action, const QString& node, const QString& where, QString& whyNot) {
+    if (action->isVisible() && action->isEnabled())
+        return true;
+    whyNot = itemText(node) + QStringLiteral(" of ") + where + QStringLiteral(" is ") +
+             QString::fromLatin1(action->isVisible() ? "disabled" : "hidden");
+    return false;
+}
+
+// The items that `nodes` name as a path through `menu` and its sub-menus, each an item (by its
+// text or object name, or its sub-menu's object name) of the menu that the one before it opens:
+// "Copy", "Open With.Editor". The whole item is tried first as one text, for items whose text
+// holds a full stop. Empty when the first node names no item of `menu` (`started` false: the
+// item may be a hierarchy name leading into the menu instead), or, with the reason, when a
+// later node names nothing, or an item on the way is disabled or hidden or opens no sub-menu.
+QVector<QPointer<QAction>> actionPath(QMenu* menu, const QStringList& nodes, bool& started,
+                                      QString& whyNot) {
+    started = false;
+    if (nodes.size() > 1) {
+        if (QAction* whole =
+                Rox_ActionMatching::findActionByNode(menu->actions(), nodes.join(kItemSeparator))) {
+            started = true;
+            return {QPointer<QAction>(whole)};
+        }
+    }
+    QVector<QPointer<QAction>> path;
+    QMenu* in = menu;
+    for (int k = 0; k < nodes.size(); ++k) {
+        const QString& node = nodes.at(k);
+        const QString where = menuOfNode(nodes, k);
+        QAction* action = Rox_ActionMatching::findActionByNode(in->actions(), node);
+        if (!action) {
+            if (k > 0)
+                whyNot = where + QStringLiteral(" holds no ") + itemText(node) +
+                         QStringLiteral(" (") + heldItems(in) + QStringLiteral(")");
+            return {};
+        }
+        started = true;
+        if (!canChoose(action, node, where, whyNot))
+            return {};
+        path.append(QPointer<QAction>(action));
+        if (k + 1 < nodes.size()) {
+            in = action->menu();
+            if (!in) {
+                whyNot = itemText(node) + QStringLiteral(" of ") + where +
+                         QStringLiteral(" opens no sub-menu, so it holds no ") +
+                         itemText(nodes.at(k + 1));
+                return {};
+            }
+        }
+    }
+    return path;
+}
+
+// Where a person clicks `action` in `menu`, or why there is no such place.
+Rox_PointOfInterest placeOfAction(QMenu* menu, QAction* action, const QString& node,
+                                  QString& whyNot) {
+    const QRect geometry = menu->actionGeometry(action);
+    if (geometry.isEmpty()) {
+        whyNot = itemText(node) + QStringLiteral(" of the menu it opened has no place in it");
+        return Rox_PointOfInterest();
+    }
+    return Rox_PointOfInterest(menu, menu->mapToGlobal(geometry.center()));
+}
+
+// Waits, bounded in passes, until the sub-menu that a click on its item opens is shown; the
+// menu opens it on a short timer.
+bool waitForSubMenu(const QPointer<QMenu>& subMenu) {
+    for (int pass = 0; pass < kSubMenuOpenPasses; ++pass) {
+        if (!subMenu)
+            return false;
+        if (subMenu->isVisible())
+            return true;
+        yieldOnce();
+        processPendingEvents();
+    }
+    return subMenu && subMenu->isVisible();
+}
+
+// Chooses the last item of `path` as a person does: a click on each sub-menu's item, which
+// opens it, then a click on the item in the last sub-menu. The result is that of the last
+// click; `whyNot` says why none was made.
+bool chooseAlongPath(QMenu* menu, const QVector<QPointer<QAction>>& path, const QStringList& nodes,
+                     QString& whyNot) {
+    QPointer<QMenu> in = menu;
+    for (int k = 0; k < path.size(); ++k) {
+        // A single item may stand for all the nodes (a text with a full stop).
+        const QString node = path.size() == 1 ? nodes.join(kItemSeparator) : nodes.at(k);
+        const QPointer<QAction> action = path.at(k);
+        if (!in || !action) {
+            whyNot = itemText(node) + QStringLiteral(" went away while the menu was open");
+            return false;
+        }
+        // Looked at again: an application may disable items as their sub-menu opens.
+        if (!canChoose(action, node, menuOfNode(nodes, k), whyNot))
+            return false;
+        const Rox_PointOfInterest place = placeOfAction(in, action, node, whyNot);
+        if (!place.getWidget())
+            return false;
+        if (k + 1 == path.size())
+            return Vel_Toolkit::mouseClick(place, Vel_MouseDevice::LeftButton, 1);
+        const QPointer<QMenu> subMenu = action->menu();
+        if (!Vel_Toolkit::mouseClick(place, Vel_MouseDevice::LeftButton, 1)) {
+            whyNot = QStringLiteral("the click on ") + itemText(node) +
+                     QStringLiteral(" failed: ") + Vel_Toolkit::lastFailureReason();
+            return false;
+        }
+        if (!waitForSubMenu(subMenu)) {
+            whyNot = QStringLiteral("the click on ") + itemText(node) +
+                     QStringLiteral(" opened no sub-menu");
+            return false;
+        }
+        in = subMenu;
+    }
+    return false;
 }
 
 // Index of the last item that names an enabled widget, or -1; `widget` receives that widget.
@@ -344,7 +475,8 @@ int triggerAlongMenus(const QStringList& items, int first, QWidget* start) {
             return closePopupsAndFail(-3, items,
                                       QStringLiteral("no ") + itemText(items.at(k)) +
                                           QStringLiteral(" in ") +
-                                          Vel_Toolkit::Detail::describeObject(menu));
+                                          Vel_Toolkit::Detail::describeObject(menu) +
+                                          Vel_Toolkit::Detail::nearestBelow(items.at(k), menu));
         if (!action->isVisible() || !action->isEnabled())
             return closePopupsAndFail(
                 -2, items,
@@ -525,12 +657,26 @@ bool contextMenuSelect(const QString& target, const QString& item) {
                                 QStringLiteral(", which the application closed again at once"));
         return closeAndFail(onTarget + QStringLiteral(" opened no menu"));
     }
-    const Rox_PointOfInterest inMenu = itemInMenu(menu, nodes, whyNot);
-    if (!inMenu.getWidget())
-        return closeAndFail(onTarget + QStringLiteral(": ") + whyNot);
-    const bool chosen =
-        Detail::reportResult(mouseClick(inMenu, Vel_MouseDevice::LeftButton, 1), operation, item,
-                             QStringLiteral("the click on the item failed"));
+    // The item as a path of the menu's own items and sub-menus ("Open With.Editor"), else as a
+    // name leading into the menu ("ContextMenu.Copy").
+    bool started = false;
+    QString pathWhyNot;
+    const QVector<QPointer<QAction>> path = actionPath(menu, nodes, started, pathWhyNot);
+    bool clicked = false;
+    if (started) {
+        if (path.isEmpty())
+            return closeAndFail(onTarget + QStringLiteral(": ") + pathWhyNot);
+        clicked = chooseAlongPath(menu, path, nodes, pathWhyNot);
+        if (!clicked && !pathWhyNot.isEmpty())
+            return closeAndFail(onTarget + QStringLiteral(": ") + pathWhyNot);
+    } else {
+        const Rox_PointOfInterest inMenu = itemInMenu(menu, nodes, whyNot);
+        if (!inMenu.getWidget())
+            return closeAndFail(onTarget + QStringLiteral(": ") + whyNot);
+        clicked = mouseClick(inMenu, Vel_MouseDevice::LeftButton, 1);
+    }
+    const bool chosen = Detail::reportResult(clicked, operation, item,
+                                             QStringLiteral("the click on the item failed"));
     // A menu it opened and chose nothing in is not left open over the application.
     if (!chosen)
         closeWhatItOpened();

@@ -28,12 +28,14 @@ VEL_EXPORT int subMenuBarSelect(const QString& path);
 
 // Right-clicks `target`, waits (bounded) until the menu it opens is the active popup, and
 // left-clicks `item` in that menu: an action of it by its text (as the menu functions match
-// texts) or object name, written alone ("Copy") or after a name of the menu ("ContextMenu.Copy").
-// The result is that of the left click. It fails, without clicking anything else, when `target`
-// names nothing (then nothing is sent), when no menu opens, or when the menu does not hold the
-// item or the item is disabled or hidden; then the popups it opened are closed again. An item
-// of the same name in another menu is never chosen instead. A pointer resting on the target is
-// first moved beyond the double-click distance: the right press is never a double click's second.
+// texts) or object name, written alone ("Copy"), as a path through its sub-menus ("Open
+// With.Editor": each sub-menu opened by a click on its item, bounded in passes) or after a name
+// of the menu ("ContextMenu.Copy"). The result is that of the last left click. It fails, without
+// clicking anything else, when `target` names nothing (then nothing is sent), when no menu opens,
+// or when the menu does not hold the item or the item is disabled or hidden; then the popups it
+// opened are closed again. An item of the same name in another menu is never chosen instead. A
+// pointer resting on the target is first moved beyond the double-click distance: the right press is
+// never a double click's second.
 VEL_EXPORT bool contextMenuSelect(const QString& target, const QString& item);
 
 namespace Detail {

@@ -4,6 +4,7 @@
 #include "Vel_Connections.h"
 #include "Vel_FailureReason.h"
 #include "Vel_GuiThread.h"
+#include "Vel_NameSuggestions.h"
 
 #include "Mv_ConnectionEnvironment.h"
 #include "Mv_ConnectionToModel.h"
@@ -93,7 +94,8 @@ QString describeMiss(const QString& name, const Rox_NameEngine::ParsedName& pars
                QString::number(topLevelCount) + QStringLiteral(" top-level widgets");
     const QString matched = name.left(parsed.nodes.at(miss.deepestNodes).position - 1);
     return QStringLiteral("node ") + quoted(node) + QStringLiteral(" matched nothing below ") +
-           describeObject(miss.deepest) + QStringLiteral(", the match of ") + quoted(matched);
+           describeObject(miss.deepest) + QStringLiteral(", the match of ") + quoted(matched) +
+           Vel_Toolkit::Detail::nearestBelow(node, miss.deepest);
 }
 
 } // namespace

@@ -121,8 +121,9 @@ Target targetOf(QWidget* pressed, const QString& action) {
         return Target();
     QString reason;
     const QString own = Vel_Toolkit::hierarchyNameOf(widget, reason);
+    // Beside a name, a reason says that only a value the program changes reaches the widget.
     if (!own.isNull())
-        return Target{own, QString(), widget};
+        return Target{own, QString(reason).remove(QStringLiteral("hierarchyNameOf: ")), widget};
     QString why = reason;
     why.remove(QStringLiteral("hierarchyNameOf: "));
     for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
@@ -536,21 +537,23 @@ private:
                      true);
             return;
         }
-        // A context menu: it replaces the right click that opened it.
-        const QString menuName = Vel_Toolkit::hierarchyNameOf(top);
-        const QString item =
-            (menuName.isNull() ? QString() : menuName + kTreeSeparator) + nodes.first();
+        // A context menu: it replaces the right click that opened it. The item is read in the
+        // menu that the right click opens, as the path of its items through the sub-menus, so
+        // no name of the (often unnamed) menu is needed.
         if (rightClickStep_ >= 0 && rightClickStep_ == steps_.size() - 1 && text_.isEmpty()) {
             Vel_RecordedStep& click = steps_.last();
             click.function = QStringLiteral("contextMenuSelect");
-            click.arguments = {click.arguments.value(0), item};
+            click.arguments = {click.arguments.value(0), nodes.join(kTreeSeparator)};
             rightClickStep_ = -1;
-        } else {
-            commitOn(press, step(QStringLiteral("mouseLeftClick"), {item},
-                                 QStringLiteral("an item of a popup menu that no right click "
-                                                "opened; open the menu before this step")));
+            return;
         }
-        // Items of submenus of a context menu: each in the popup the one before opened.
+        const QString menuName = Vel_Toolkit::hierarchyNameOf(top);
+        const QString item =
+            (menuName.isNull() ? QString() : menuName + kTreeSeparator) + nodes.first();
+        commitOn(press, step(QStringLiteral("mouseLeftClick"), {item},
+                             QStringLiteral("an item of a popup menu that no right click "
+                                            "opened; open the menu before this step")));
+        // Items of its submenus: each in the popup the one before opened.
         QMenu* sub = top;
         for (int i = 1; i < nodes.size() && sub; ++i) {
             QAction* title = Rox_ActionMatching::findActionByNode(sub->actions(), nodes.at(i - 1));

@@ -2,6 +2,7 @@
 
 #include "Vel_FailureReason.h"
 #include "Vel_NameResolution.h"
+#include "Vel_NameSuggestions.h"
 
 #include "Rox_WindowOrder.h"
 
@@ -27,7 +28,8 @@ QString describeFinderMiss(const QString& name, const Rox_NameEngine::ParsedName
         const Rox_NameEngine::Node& node = parsed.nodes.at(next);
         return QStringLiteral("node ") + quoted(node.text) +
                QStringLiteral(" matched nothing below ") + describeObject(miss.deepest) +
-               QStringLiteral(", the match of ") + quoted(name.left(node.position - 1));
+               QStringLiteral(", the match of ") + quoted(name.left(node.position - 1)) +
+               nearestBelow(node.text, miss.deepest);
     }
     if (parsed.nodes.isEmpty())
         return QStringLiteral("the name begins with an empty node");

@@ -2,20 +2,24 @@
 
 #include "Vel_DataModelWait.h"
 #include "Vel_FailureReason.h"
+#include "Vel_KeyOperations.h"
 #include "Vel_NameResolution.h"
 #include "Vel_PointerOperations.h"
 #include "Vel_Waits.h"
 
+#include "Rox_ItemNodes.h"
 #include "Rox_NameEngine.h"
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
 #include "Vel_QtCompat.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <QTreeView>
+#include <QTreeWidget>
 
 namespace {
 
@@ -46,11 +50,86 @@ void waitOutAnimation(const QPointer<QTreeView>& view) {
                                        kAnimationWaitMs);
 }
 
-const QString& didNotStayOpen() {
-    static const QString text = QStringLiteral("the node did not stay open after the click on "
-                                               "its expander");
+// What opened a node, as its reasons say it.
+const QString& expanderClick() {
+    static const QString text = QStringLiteral("the click on its expander");
     return text;
 }
+
+QString didNotStayOpen(const QString& gesture) {
+    return QStringLiteral("the node did not stay open after ") + gesture;
+}
+
+// The logical column a view draws its branches and expanders in.
+int treeColumn(const QTreeView& view) {
+    return view.treePosition() < 0 ? view.header()->logicalIndex(0) : view.treePosition();
+}
+
+// Whether a press can open the node on an expander the view draws for it: none for a top-level
+// node where the root is not decorated, and none at all where the user may not expand items or
+// the tree's column is hidden.
+bool drawsExpander(const QTreeView& view, const QModelIndex& index) {
+    if (!view.itemsExpandable() || view.isColumnHidden(treeColumn(view)))
+        return false;
+    return index.parent() != view.rootIndex() || view.rootIsDecorated();
+}
+
+// How a view without an expander takes an open, as its reasons say it.
+QString gestureWithoutExpander(const QTreeView& view) {
+    return view.expandsOnDoubleClick() ? QStringLiteral("the double click on the item")
+                                       : QStringLiteral("Right on the current item");
+}
+
+bool isCurrentRow(const QTreeView& view, const QModelIndex& index) {
+    const QModelIndex current = view.currentIndex();
+    return current.isValid() && current.row() == index.row() && current.parent() == index.parent();
+}
+
+// Opens a node of a view that draws no expander for it the way the view takes it: a double click
+// on the item where the view expands on one, else Right with the item current (a click on the
+// item makes it current and gives the view the keyboard focus where it is not so). False with
+// the reason when the input could not be given; whether the node opened is for the caller.
+bool openWithoutExpander(const QPointer<QTreeView>& view, const QPersistentModelIndex& node,
+                         const QString& name) {
+    Rox_ItemNodes::Item item;
+    item.kind = Rox_ItemNodes::Kind::TreeItem;
+    item.holder = view;
+    item.index = node.sibling(node.row(), Rox_ItemNodes::rowColumn(view));
+    Rox_ItemNodes::reveal(item);
+    const QRect rect = Rox_ItemNodes::globalRect(item);
+    if (!rect.isValid())
+        return Vel_Toolkit::Detail::fail("openTreeNode", name, Rox_ItemNodes::whyNoRect(item));
+    const Rox_PointOfInterest onItem(view, rect.center());
+    if (view->expandsOnDoubleClick()) {
+        if (Vel_Toolkit::mouseDoubleClick(onItem, Vel_MouseDevice::LeftButton))
+            return true;
+        return Vel_Toolkit::Detail::failBecauseOfLast(
+            "openTreeNode", name, QStringLiteral("the double click on the item failed"));
+    }
+    if (!isCurrentRow(*view, node) || !view->hasFocus()) {
+        if (!Vel_Toolkit::mouseClick(onItem, Vel_MouseDevice::LeftButton, 1))
+            return Vel_Toolkit::Detail::failBecauseOfLast(
+                "openTreeNode", name,
+                QStringLiteral("the click that makes the item current failed"));
+        if (!view || !node.isValid() || !isCurrentRow(*view, node))
+            return Vel_Toolkit::Detail::fail(
+                "openTreeNode", name,
+                QStringLiteral("the click on the item did not make it current, so Right would "
+                               "open another node"));
+    }
+    if (Vel_Toolkit::keyPressAndRelease(Qt::Key_Right, false))
+        return true;
+    return Vel_Toolkit::Detail::failBecauseOfLast(
+        "openTreeNode", name, QStringLiteral("Right on the current item failed"));
+}
+
+// QTreeWidget::indexFromItem is protected.
+struct HostItemIndex : QTreeWidget {
+    static QModelIndex of(const QTreeWidget& tree, const QTreeWidgetItem* item) {
+        using IndexFromItem = QModelIndex (QTreeWidget::*)(const QTreeWidgetItem*, int) const;
+        return (tree.*static_cast<IndexFromItem>(&HostItemIndex::indexFromItem))(item, 0);
+    }
+};
 
 bool isOpenOrLeaf(const QTreeWidgetItem& item) {
     const QTreeWidget* tree = item.treeWidget();
@@ -97,12 +176,11 @@ QModelIndex indexByPath(QTreeView& view, const QStringList& pieces, QString* why
 }
 
 // Where a person clicks to open the node: its expander arrow, half an indentation left of the
-// item, on screen. False when the node shows no arrow there.
+// item in the tree's column, on screen. False when that point is not on the screen.
 bool expanderOf(QTreeView& view, const QModelIndex& index, QPoint* screenPoint) {
-    if (!index.parent().isValid() && !view.rootIsDecorated())
-        return false;
-    view.scrollTo(index);
-    const QRect rect = view.visualRect(index);
+    const QModelIndex branch = index.sibling(index.row(), treeColumn(view));
+    view.scrollTo(branch);
+    const QRect rect = view.visualRect(branch);
     if (!rect.isValid())
         return false;
     const QPoint arrow(rect.left() - view.indentation() / 2, rect.center().y());
@@ -133,7 +211,8 @@ bool openPlainTreeNode(QTreeView* found, const QString& treeName, const QString&
     const QModelIndex index = indexByPath(*view, splitNodePath(nodePath), &whyNot);
     if (!index.isValid())
         return Vel_Toolkit::Detail::fail("openTreeNode", name, whyNot);
-    const QPersistentModelIndex node(index);
+    // The node is its row as the tree keeps it, in column 0, whichever cell the path read.
+    const QPersistentModelIndex node(index.sibling(index.row(), 0));
     waitOutAnimation(view);
     const auto openOrLeaf = [&] {
         return view && node.isValid() && view->model() &&
@@ -147,20 +226,25 @@ bool openPlainTreeNode(QTreeView* found, const QString& treeName, const QString&
         Vel_Toolkit::Detail::clearFailureReason();
         return true;
     }
-    QPoint arrow;
-    if (!expanderOf(*view, node, &arrow))
-        return Vel_Toolkit::Detail::fail("openTreeNode", name,
-                                         QStringLiteral("its expander is not on the screen"));
-    const bool result =
-        Vel_Toolkit::mouseClick(Rox_PointOfInterest(view, arrow), Vel_MouseDevice::LeftButton, 1);
-    if (!result)
-        return Vel_Toolkit::Detail::failBecauseOfLast(
-            "openTreeNode", name, QStringLiteral("the click on its expander failed"));
+    const bool expander = drawsExpander(*view, node);
+    const QString gesture = expander ? expanderClick() : gestureWithoutExpander(*view);
+    if (expander) {
+        QPoint arrow;
+        if (!expanderOf(*view, node, &arrow))
+            return Vel_Toolkit::Detail::fail("openTreeNode", name,
+                                             QStringLiteral("its expander is not on the screen"));
+        if (!Vel_Toolkit::mouseClick(Rox_PointOfInterest(view, arrow), Vel_MouseDevice::LeftButton,
+                                     1))
+            return Vel_Toolkit::Detail::failBecauseOfLast(
+                "openTreeNode", name, QStringLiteral("the click on its expander failed"));
+    } else if (!openWithoutExpander(view, node, name)) {
+        return false;
+    }
     Vel_Toolkit::Detail::waitUntil([&] { return childrenShown(view, node); }, kLazyChildrenWaitMs);
     // The next click, on this tree or a row of it, must not meet the animation of this one.
     waitOutAnimation(view);
     if (!openOrLeaf())
-        return Vel_Toolkit::Detail::fail("openTreeNode", name, didNotStayOpen());
+        return Vel_Toolkit::Detail::fail("openTreeNode", name, didNotStayOpen(gesture));
     Vel_Toolkit::Detail::clearFailureReason();
     return true;
 }
@@ -192,7 +276,13 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
         Detail::clearFailureReason();
         return true;
     }
-    const bool result = mouseLeftClick(treeName + ".nodeExpander(" + nodePath + ")");
+    // A tree that draws no expander for the node is opened the way it takes an open instead.
+    const QString name = treeName + "." + nodePath;
+    const bool expander = drawsExpander(*tree, HostItemIndex::of(*tree, item));
+    const QString gesture = expander ? expanderClick() : gestureWithoutExpander(*tree);
+    const bool result =
+        expander ? mouseLeftClick(treeName + ".nodeExpander(" + nodePath + ")")
+                 : openWithoutExpander(tree.data(), HostItemIndex::of(*tree, item), name);
     // The application ran during the click's settle and may have deleted the node (or the
     // tree): wait for the node that is at the path now, if any.
     item = (result && tree) ? tree->findItemByPath(pieces) : nullptr;
@@ -206,16 +296,17 @@ bool openTreeNode(const QString& treeName, const QString& nodePath) {
     }
     if (item)
         waitForDMConnection(item);
+    if (!result && !expander)
+        return false; // the reason says which input could not be given
     if (!result)
-        return Detail::failBecauseOfLast("openTreeNode", treeName + "." + nodePath,
+        return Detail::failBecauseOfLast("openTreeNode", name,
                                          QStringLiteral("the click on its expander failed"));
     waitOutAnimation(tree.data());
     item = tree ? tree->findItemByPath(pieces) : nullptr;
     if (!item || !isOpenOrLeaf(*item))
-        return Detail::fail("openTreeNode", treeName + "." + nodePath,
-                            item ? didNotStayOpen()
-                                 : QStringLiteral("the node went away after the click on its "
-                                                  "expander"));
+        return Detail::fail("openTreeNode", name,
+                            item ? didNotStayOpen(gesture)
+                                 : QStringLiteral("the node went away after ") + gesture);
     Detail::clearFailureReason();
     return true;
 }

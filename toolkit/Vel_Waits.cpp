@@ -77,6 +77,14 @@ bool hasNamedProperty(const QObject* object, const char* property) {
            object->dynamicPropertyNames().contains(QByteArray(property));
 }
 
+// A string property that was never set holds a null string; it reads as the empty one, which
+// is what the widget shows, so that only a missing target or property gives no value.
+QVariant emptyForNullString(const QVariant& value) {
+    if (value.userType() == QMetaType::QString && value.toString().isNull())
+        return QString(QLatin1String(""));
+    return value;
+}
+
 // A name no widget answers to may name an item: its pseudo-properties are read instead.
 bool lookAtItemProperty(const QString& name, const char* property, PropertyLook& look) {
     Rox_NameEngine::Settings settings = Rox_NameEngine::resolverSettings();
@@ -86,7 +94,7 @@ bool lookAtItemProperty(const QString& name, const char* property, PropertyLook&
     if (found.kind != Rox_NameEngine::Result::Item)
         return false;
     look.widgetFound = true;
-    look.value = Rox_ItemNodes::itemProperty(found.item, QByteArray(property));
+    look.value = emptyForNullString(Rox_ItemNodes::itemProperty(found.item, QByteArray(property)));
     look.hasProperty = look.value.isValid();
     look.whyNot = look.hasProperty
                       ? QString()
@@ -109,7 +117,7 @@ PropertyLook lookAtProperty(const QString& name, const char* property, bool expl
         look.widgetFound = true;
         look.hasProperty = hasNamedProperty(widget, property);
         if (look.hasProperty)
-            look.value = widget->property(property);
+            look.value = emptyForNullString(widget->property(property));
         else if (explain)
             look.whyNot = describeObject(widget) + QStringLiteral(" has no property ") +
                           quoted(QString::fromLatin1(property));
@@ -133,12 +141,24 @@ bool targetVisible(const QString& name, QString* whyNot, QString* found) {
     return visible;
 }
 
+// A name written wrong (a node shaped as a selector that does not read as one) that finds nothing
+// at its first look will find nothing later either: its wait ends there, with the miss's reason,
+// which says what is wrong and where. One that finds something (a text that happens to look so)
+// is waited on as any other.
+bool malformed(const QString& name) {
+    return Rox_NameEngine::malformation(Rox_NameEngine::parse(name, true)).found();
+}
+
+const QLatin1String kNeverComes("the name is not valid, so nothing can come: ");
+
 } // namespace
 
 namespace Vel_Toolkit {
 
 bool waitForWidget(const QString& name, int timeoutMs) {
-    if (Detail::waitUntil([&] { return targetVisible(name, nullptr, nullptr); }, timeoutMs)) {
+    const bool wrong = malformed(name);
+    if (Detail::waitUntil([&] { return targetVisible(name, nullptr, nullptr); },
+                          wrong ? 0 : timeoutMs)) {
         Detail::clearFailureReason();
         return true;
     }
@@ -148,12 +168,18 @@ bool waitForWidget(const QString& name, int timeoutMs) {
         Detail::clearFailureReason();
         return true;
     }
+    if (wrong)
+        return Detail::fail("waitForWidget", name, kNeverComes + whyNot);
     return Detail::fail("waitForWidget", name,
                         QStringLiteral("no visible target came") + within(timeoutMs) +
                             QStringLiteral(": ") + whyNot);
 }
 
 bool waitForWidgetGone(const QString& name, int timeoutMs) {
+    QString whyNot;
+    if (malformed(name) && !targetVisible(name, &whyNot, nullptr))
+        // Not gone: it never named anything. A mistyped name must not pass as a vanished widget.
+        return Detail::fail("waitForWidgetGone", name, kNeverComes + whyNot);
     if (Detail::waitUntil([&] { return !targetVisible(name, nullptr, nullptr); }, timeoutMs)) {
         Detail::clearFailureReason();
         return true;
@@ -175,7 +201,8 @@ bool waitForProperty(const QString& name, const char* property, const QVariant& 
         const PropertyLook look = lookAtProperty(name, property, false);
         return look.hasProperty && look.value == value;
     };
-    if (Detail::waitUntil(holds, timeoutMs)) {
+    const bool wrong = malformed(name) && !lookAtProperty(name, property, false).widgetFound;
+    if (Detail::waitUntil(holds, wrong ? 0 : timeoutMs)) {
         Detail::clearFailureReason();
         return true;
     }
@@ -184,6 +211,8 @@ bool waitForProperty(const QString& name, const char* property, const QVariant& 
         Detail::clearFailureReason();
         return true;
     }
+    if (wrong && !look.widgetFound)
+        return Detail::fail("waitForProperty", name, kNeverComes + look.whyNot);
     const QString propertyText = quoted(QString::fromLatin1(property));
     if (!look.hasProperty)
         return Detail::fail("waitForProperty", name, look.whyNot + after(timeoutMs));

@@ -3,6 +3,9 @@
 // With --yield-cost N the scenario instead yields N times and prints the cost of one yield.
 // With VEL_AUTOMATION_SOCKET set, no scenario runs: the automation server takes requests.
 // With --obstacles a second window holds what an action must not get through (Vel_ObstacleWindow).
+// With --items a third window, below both, holds items as real programs make them
+// (Vel_ItemsWindow).
+#include "Vel_ItemsWindow.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_ObstacleWindow.h"
 #include "Vel_SampleHost.h"
@@ -24,18 +27,26 @@ int main(int argc, char** argv) {
     Vel_SampleMainWindow window;
     app.setMainWindow(&window);
     const bool withObstacles = app.arguments().contains("--obstacles");
-    // Side by side with the obstacles, also where a window manager would centre the main window
-    // over them.
-    if (withObstacles)
+    const bool withItems = app.arguments().contains("--items");
+    // Side by side with the obstacles and above the items, also where a window manager would
+    // centre the main window over them.
+    if (withObstacles || withItems)
         window.move(0, 0);
     window.show();
     std::unique_ptr<Vel_ObstacleWindow> obstacles;
     if (withObstacles) {
         obstacles = std::make_unique<Vel_ObstacleWindow>(&window);
         obstacles->show();
-        // The main window keeps the focus, as it does without the obstacles.
-        vel_showAndActivate(&window);
     }
+    std::unique_ptr<Vel_ItemsWindow> items;
+    if (withItems) {
+        items = std::make_unique<Vel_ItemsWindow>(&window);
+        items->show();
+    }
+    // The main window keeps the focus, as it does without the other windows: asked for once all
+    // are shown, since a window manager hands the focus to each window it maps.
+    if (withObstacles || withItems)
+        vel_showAndActivate(&window);
     Vel_SampleHost host;
     if (!qEnvironmentVariableIsEmpty("VEL_AUTOMATION_SOCKET")) {
         // Nothing gives a window the focus without a window manager: the application does.

@@ -153,14 +153,23 @@ Row findRow(QAbstractItemModel* model, const QModelIndex& parent, int column, co
     return found;
 }
 
-int firstShownColumn(const QTableView* table) {
-    const QHeaderView* header = table->horizontalHeader();
+// The column a row of a table or tree is read by and aimed at: its first shown one in the
+// header's order, so that a hidden key column or a moved section names no row.
+int firstShownColumn(const QHeaderView* header) {
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (!table->isColumnHidden(logical))
+        if (!header->isSectionHidden(logical))
             return logical;
     }
     return -1;
+}
+
+int firstShownColumn(const QTableView* table) {
+    return firstShownColumn(table->horizontalHeader());
+}
+
+int firstShownColumn(const QTreeView* tree) {
+    return firstShownColumn(tree->header());
 }
 
 Item modelItem(Kind kind, QWidget* holder, const QModelIndex& index) {
@@ -197,10 +206,11 @@ Item findInView(QAbstractItemView* view, const NodeTest& test) {
         return Item();
     const QModelIndex root = view->rootIndex();
     if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        const int first = firstShownColumn(tree);
         const Row found = findRow(
-            model, root, 0, test, [tree, &root](int r) { return tree->isRowHidden(r, root); },
+            model, root, first, test, [tree, &root](int r) { return tree->isRowHidden(r, root); },
             true);
-        const int column = found.byPosition && test.column >= 0 ? test.column : 0;
+        const int column = found.byPosition && test.column >= 0 ? test.column : first;
         return modelItem(Kind::TreeItem, tree, model->index(found.row, column, root));
     }
     if (auto* table = qobject_cast<QTableView*>(view)) {
@@ -246,15 +256,37 @@ Item findCell(const Item& row, const NodeTest& test) {
     return Item();
 }
 
+// A tree row's cell by its column's header text, in the order shown, as a table's: a tree view
+// drawn as a table names its cells so.
+Item findTreeCell(QTreeView* tree, const QModelIndex& row, const NodeTest& test) {
+    const QAbstractItemModel* model = row.model();
+    if (!model || test.text.isEmpty())
+        return Item();
+    const QHeaderView* header = tree->header();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical) &&
+            textMatches(test, model->headerData(logical, Qt::Horizontal).toString(), false))
+            return modelItem(Kind::TreeItem, tree, row.sibling(row.row(), logical));
+    }
+    return Item();
+}
+
+// A child row first; where none has the text, the row's cell by its header.
 Item findTreeChild(const Item& parent, const NodeTest& test) {
     auto* tree = qobject_cast<QTreeView*>(parent.holder);
     if (!tree || !parent.index.isValid())
         return Item();
     const QModelIndex node = parent.index.sibling(parent.index.row(), 0);
     auto* model = const_cast<QAbstractItemModel*>(node.model());
+    const int first = firstShownColumn(tree);
     const Row found = findRow(
-        model, node, 0, test, [tree, &node](int r) { return tree->isRowHidden(r, node); }, true);
-    const int column = found.byPosition && test.column >= 0 ? test.column : 0;
+        model, node, first, test, [tree, &node](int r) { return tree->isRowHidden(r, node); },
+        true);
+    // Only a row has cells: a cell reached by its header has none of its own.
+    if (found.row < 0)
+        return parent.index.column() == first ? findTreeCell(tree, node, test) : Item();
+    const int column = found.byPosition && test.column >= 0 ? test.column : first;
     return modelItem(Kind::TreeItem, tree, model->index(found.row, column, node));
 }
 
@@ -361,8 +393,9 @@ QString textNode(const QString& text) {
     if (text.isEmpty() || text.startsWith(kPositionMark) || text.startsWith(QLatin1Char('{')) ||
         text.startsWith(QLatin1Char('\'')) || text.endsWith(QLatin1Char(']')))
         return QString();
+    // As it is only where the engine does not take it for a selector first ("a{b" would be).
     if (!text.contains(QLatin1Char('.')))
-        return text;
+        return Rox_NameEngine::couldBeSelector(text) ? QString() : text;
     const QString part = longestPartWithoutStop(text);
     if (part.isEmpty())
         return QString();
@@ -515,12 +548,21 @@ class TreePathReader {
 public:
     TreePathReader(QTreeView* tree, const QStringList& pieces,
                    const Rox_ItemNodes::TreePathAccept& accept)
-        : tree_(tree), model_(tree->model()), pieces_(pieces), accept_(accept) {}
+        : tree_(tree), model_(tree->model()), column_(firstShownColumn(tree)), pieces_(pieces),
+          accept_(accept) {}
 
     Rox_ItemNodes::TreePath read() {
-        if (model_ && !pieces_.isEmpty())
-            below(tree_->rootIndex(), 0, 0, Item());
-        return path_;
+        if (!model_ || pieces_.isEmpty())
+            return path_;
+        if (below(tree_->rootIndex(), 0, 0, Item()))
+            return path_;
+        // Rows first along every way down (an escaped stop, a namesake further on), and only
+        // then a row's cell by its header at the end; a miss is told as the rows read it.
+        Rox_ItemNodes::TreePath miss = path_;
+        cells_ = true;
+        if (below(tree_->rootIndex(), 0, 0, Item()))
+            return path_;
+        return miss;
     }
 
 private:
@@ -552,34 +594,47 @@ private:
     // The rows the node names, as findRow orders them (the literal text of tests first, then
     // the tests, then the position), each tried with the rest of the path below it.
     bool rows(const QModelIndex& parent, const NodeTest& test, int next, bool last, int level) {
+        if (column_ < 0)
+            return false; // every column hidden: no row shows a text
         const Hidden hidden = [this, &parent](int r) { return tree_->isRowHidden(r, parent); };
         const auto take = [&](int row, bool byPosition) {
-            const int column = byPosition && test.column >= 0 && last ? test.column : 0;
+            const int column = byPosition && test.column >= 0 && last ? test.column : column_;
             const QModelIndex index = model_->index(row, column, parent);
             if (!index.isValid())
                 return false;
             const Item here = modelItem(Kind::TreeItem, tree_, index);
-            if (last) {
-                if (accept_ && !accept_(index))
-                    return false;
-                path_.item = here;
-                path_.levels = level + 1;
-                path_.deepest = Item();
-                path_.missing.clear();
-                return true;
-            }
+            if (last)
+                return reached(here, level);
             return below(index.sibling(row, 0), next, level + 1, here);
         };
         const auto byText = [&](int row) { return take(row, false); };
-        if (test.byTests && eachRowByText(model_, parent, 0, test, hidden, true, byText) >= 0)
+        if (test.byTests && eachRowByText(model_, parent, column_, test, hidden, true, byText) >= 0)
             return true;
-        if (eachRowByText(model_, parent, 0, test, hidden, false, byText) >= 0)
+        if (eachRowByText(model_, parent, column_, test, hidden, false, byText) >= 0)
             return true;
-        return test.row >= 0 && rowExists(model_, parent, test.row) && take(test.row, true);
+        if (test.row >= 0 && rowExists(model_, parent, test.row) && take(test.row, true))
+            return true;
+        // The last level below a row that no child takes: the row's cell by its header.
+        if (!cells_ || !last || level == 0)
+            return false;
+        const Item cell = findTreeCell(tree_, parent, test);
+        return cell.valid() && reached(cell, level);
+    }
+
+    bool reached(const Item& item, int level) {
+        if (accept_ && !accept_(item.index))
+            return false;
+        path_.item = item;
+        path_.levels = level + 1;
+        path_.deepest = Item();
+        path_.missing.clear();
+        return true;
     }
 
     QTreeView* tree_;
     QAbstractItemModel* model_;
+    int column_;         // the column a level's text is read in
+    bool cells_ = false; // whether the last level may be a row's cell
     const QStringList& pieces_;
     const Rox_ItemNodes::TreePathAccept& accept_;
     Rox_ItemNodes::TreePath path_;
@@ -655,6 +710,18 @@ Item findChild(const Item& parent, const NodeTest& test) {
 TreePath readTreePath(QWidget* tree, const QStringList& pieces, const TreePathAccept& accept) {
     auto* view = qobject_cast<QTreeView*>(tree);
     return view ? TreePathReader(view, pieces, accept).read() : TreePath();
+}
+
+int rowColumn(const QWidget* holder) {
+    if (auto* tree = qobject_cast<const QTreeView*>(holder))
+        return firstShownColumn(tree);
+    if (auto* table = qobject_cast<const QTableView*>(holder))
+        return firstShownColumn(table);
+    if (auto* list = qobject_cast<const QListView*>(holder))
+        return list->modelColumn();
+    if (auto* combo = qobject_cast<const QComboBox*>(holder))
+        return combo->modelColumn();
+    return -1;
 }
 
 bool hasChildren(Kind kind) {
@@ -756,8 +823,12 @@ void reveal(const Item& item) {
 QVariant itemProperty(const Item& item, const QByteArray& property) {
     if (!item.valid())
         return QVariant();
-    if (property == "text")
-        return itemText(item);
+    if (property == "text") {
+        // A cell with no text, or with no item behind it, still is a cell: its text is "", not
+        // a null string that reads as "no value".
+        const QString text = itemText(item);
+        return text.isNull() ? QString(QLatin1String("")) : text;
+    }
     if (item.kind == Kind::Tab)
         return tabProperty(static_cast<const QTabBar*>(item.holder), item.tab, property);
     return modelProperty(item, property);
@@ -862,7 +933,7 @@ QVector<Item> childItems(QWidget* holder, const Item* parent, int maxItems, int&
     } else if (auto* tree = qobject_cast<QTreeView*>(holder)) {
         model = tree->model();
         root = parent ? parent->index.sibling(parent->index.row(), 0) : tree->rootIndex();
-        column = 0;
+        column = firstShownColumn(tree);
         kind = Kind::TreeItem;
     } else if (auto* table = qobject_cast<QTableView*>(holder)) {
         model = table->model();
@@ -938,12 +1009,24 @@ QStringList nodesOf(const Item& item, bool byPosition) {
     const QModelIndex index = item.index;
     switch (item.kind) {
     case Kind::TreeItem: {
+        auto* tree = static_cast<const QTreeView*>(item.holder);
+        const int first = firstShownColumn(tree);
         QModelIndex level = index.sibling(index.row(), 0);
-        const QModelIndex root = static_cast<const QAbstractItemView*>(item.holder)->rootIndex();
+        const QModelIndex root = tree->rootIndex();
         for (; level.isValid() && level != root; level = level.parent())
-            nodes.prepend(nodeFor(level.data().toString(), level.row(), byPosition));
-        if (index.column() != 0 && !nodes.isEmpty())
+            nodes.prepend(nodeFor(level.sibling(level.row(), first).data().toString(), level.row(),
+                                  byPosition));
+        if (index.column() == first || nodes.isEmpty())
+            return nodes;
+        // Another cell of the row: by its column's header below the row, as a table's cell.
+        const QString header =
+            byPosition
+                ? QString()
+                : textNode(index.model()->headerData(index.column(), Qt::Horizontal).toString());
+        if (header.isNull())
             nodes.last() = positionNode(index.row(), index.column());
+        else
+            nodes.append(header);
         return nodes;
     }
     case Kind::TableRow:

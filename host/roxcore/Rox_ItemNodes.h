@@ -30,7 +30,8 @@ enum class Kind { None, ListItem, TreeItem, TableRow, TableCell, Tab, ComboEntry
 struct ROXCORE_EXPORT Item {
     Kind kind = Kind::None;
     QWidget* holder = nullptr;   // the view, the tab bar or the combo box
-    QPersistentModelIndex index; // a view's or combo box's item; a table row's first shown cell
+    QPersistentModelIndex index; // a view's or combo box's item; a tree's or table's row: the
+                                 // cell of its rowColumn
     int tab = -1;                // a tab bar's tab
     bool valid() const;
 };
@@ -62,7 +63,8 @@ ROXCORE_EXPORT QWidget* itemHolder(QWidget* widget);
 // models are asked to fetch while it is looked for.
 ROXCORE_EXPORT Item findItem(QWidget* holder, const NodeTest& test);
 
-// Below `parent`: a tree item's child, or a table row's cell by its column's header text.
+// Below `parent`: a tree item's child (else, for a row, its cell by its column's header text,
+// as a tree view drawn as a table shows it), or a table row's cell by its column's header text.
 ROXCORE_EXPORT Item findChild(const Item& parent, const NodeTest& test);
 
 // What a tree path reads to: the item (invalid when none), and for a miss how far it went.
@@ -78,10 +80,18 @@ using TreePathAccept = std::function<bool(const QModelIndex&)>;
 // piece read as an item node (its text, {text~=part}, #row); a piece that ends in "\" is tried
 // as it is first, then joined to the next piece with a "." (the "\" dropped). Depth-first, so
 // where a text repeats the first complete match wins; `accept`, when given, must take the last
-// item. Lazy models fetch as for findItem. The one path reader of item names below a tree, the
+// item. A level's text is its row's in rowColumn; the last level below a row that no child
+// takes may be the row's cell by its header, as findChild reads it. Lazy models fetch as for
+// findItem. The one path reader of item names below a tree, the
 // tree operations and the host's trees.
 ROXCORE_EXPORT TreePath readTreePath(QWidget* tree, const QStringList& pieces,
                                      const TreePathAccept& accept = TreePathAccept());
+
+// The model column a row of `holder` is named by, read in and aimed at: a table's or tree's
+// first shown column in its header's order (so `#row,column` is the one form that reaches a
+// hidden column), a list's or combo box's model column; -1 for any other widget, or when every
+// column is hidden.
+ROXCORE_EXPORT int rowColumn(const QWidget* holder);
 
 // Whether findChild can find anything below an item of this kind.
 ROXCORE_EXPORT bool hasChildren(Kind kind);

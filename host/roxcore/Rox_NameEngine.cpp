@@ -40,9 +40,44 @@ bool isQuoted(QStringView node) {
     return node.size() >= 2 && node.front() == kQuote && node.back() == kQuote;
 }
 
-// Whether a plain node has the shape of a selector: braces, or an index at its end.
-bool couldBeSelector(QStringView node) {
-    return node.contains(QLatin1Char('{')) || node.endsWith(QLatin1Char(']'));
+const QLatin1Char kBraceOpen('{');
+const QLatin1Char kBraceClose('}');
+const QLatin1Char kIndexOpen('[');
+const QLatin1Char kEquals('=');
+
+// Where the node that begins at `begin` ends: at the next "." that is not inside a quoted value
+// of its braces ({text='v1.2'} is one node; a bare value still ends at a "."). A quoted button
+// node is never read so: its text ends at the first ".", as it always has. A quoted value that
+// is not closed leaves the node ending at its first "." too, so such a name splits as every name
+// did before; no later value can open a quote then (the one not closed would have ended at it),
+// which keeps the parse linear.
+int nodeEnd(const QString& name, int begin) {
+    int firstStop = name.indexOf(kSeparator, begin);
+    if (firstStop < 0)
+        firstStop = name.size();
+    if (begin < name.size() && name.at(begin) == kQuote)
+        return firstStop;
+    bool braces = false;
+    bool quoted = false;
+    for (int i = begin; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (quoted) {
+            if (c == kEscape)
+                ++i;
+            else if (c == kQuote)
+                quoted = false;
+            continue;
+        }
+        if (c == kSeparator)
+            return i;
+        if (!braces)
+            braces = c == kBraceOpen;
+        else if (c == kBraceClose)
+            braces = false;
+        else if (c == kQuote && name.at(i - 1) == kEquals)
+            quoted = true;
+    }
+    return quoted ? firstStop : name.size();
 }
 
 // ---- Selectors -------------------------------------------------------------------------------
@@ -57,7 +92,10 @@ bool isIdentifierPart(QChar c) {
 
 class SelectorReader {
 public:
-    SelectorReader(const QString& text, Selector& selector) : text_(text), selector_(selector) {}
+    // `origin`: where the text begins in its name, so that a reason says where in the name.
+    // `beforeStop`: a "." followed the text in its name (a bare value cannot hold one).
+    SelectorReader(const QString& text, Selector& selector, int origin, bool beforeStop)
+        : text_(text), selector_(selector), origin_(origin), beforeStop_(beforeStop) {}
 
     bool read(QString& whyNot) {
         selector_ = Selector();
@@ -70,15 +108,28 @@ public:
         if (index && !readIndex(whyNot))
             return false;
         if (!braces && !index)
-            return fail(whyNot, QStringLiteral("a selector needs {...} or [n]"));
+            return fail(whyNot, QStringLiteral("a selector needs {...} or [n] at ") + where());
         if (at_ != text_.size())
-            return fail(whyNot, QStringLiteral("unexpected text after the selector at ") +
-                                    QString::number(at_));
+            return fail(whyNot, QStringLiteral("unexpected text after the selector at ") + where());
         return true;
     }
 
 private:
     bool peek(QChar c) const { return at_ < text_.size() && text_.at(at_) == c; }
+
+    // A position of the text as a position of its name.
+    QString where(int at) const { return QString::number(origin_ + at); }
+    QString where() const { return where(at_); }
+
+    QString bracesNotClosed() const {
+        QString why = QStringLiteral("the braces opened at ") + where(braces_) +
+                      QStringLiteral(" are not closed");
+        if (beforeStop_)
+            why +=
+                QStringLiteral(" before the \".\" at ") + where(text_.size()) +
+                QStringLiteral(": a full stop is part of a value only in quotes ({text='v1.2'})");
+        return why;
+    }
 
     static bool fail(QString& whyNot, const QString& why) {
         whyNot = why;
@@ -108,7 +159,7 @@ private:
             at_ += 2;
             name += QLatin1String("::");
             if (at_ >= text_.size() || !isIdentifierStart(text_.at(at_)))
-                return fail(whyNot, QStringLiteral("a class name ends with \"::\""));
+                return fail(whyNot, QStringLiteral("a class name ends with \"::\" at ") + where());
         }
         selector_.className = name.toLatin1();
         return true;
@@ -117,6 +168,7 @@ private:
     // A value: bare up to "," or "}", or in single quotes; \' and \\ are escapes in both.
     bool readValue(QString& value, QString& whyNot) {
         const bool quoted = peek(kQuote);
+        const int opened = at_;
         if (quoted)
             ++at_;
         while (at_ < text_.size()) {
@@ -128,28 +180,32 @@ private:
             if (!quoted && (c == QLatin1Char(',') || c == QLatin1Char('}')))
                 return true;
             if (!quoted && c == kQuote)
-                return fail(whyNot, QStringLiteral("a quote inside a bare value; write \\'"));
+                return fail(whyNot, QStringLiteral("a quote inside a bare value at ") + where() +
+                                        QStringLiteral("; write \\'"));
             if (c == kEscape) {
                 if (at_ + 1 >= text_.size() ||
                     (text_.at(at_ + 1) != kQuote && text_.at(at_ + 1) != kEscape))
-                    return fail(whyNot, QStringLiteral("\\ escapes only ' and \\"));
+                    return fail(whyNot, QStringLiteral("\\ escapes only ' and \\ (at ") + where() +
+                                            QStringLiteral(")"));
                 ++at_;
             }
             value.append(text_.at(at_));
             ++at_;
         }
-        return fail(whyNot, quoted ? QStringLiteral("a quoted value is not closed")
-                                   : QStringLiteral("the braces are not closed"));
+        return fail(whyNot, quoted
+                                ? QStringLiteral("a quoted value is not closed (its quote is at ") +
+                                      where(opened) + QStringLiteral(")")
+                                : bracesNotClosed());
     }
 
     bool readBraces(QString& whyNot) {
+        braces_ = at_;
         ++at_; // {
         for (;;) {
             Rox_NameEngine::PropertyTest test;
             QString property;
             if (!readIdentifier(property))
-                return fail(whyNot, QStringLiteral("a property name is expected at ") +
-                                        QString::number(at_));
+                return fail(whyNot, QStringLiteral("a property name is expected at ") + where());
             test.property = property.toLatin1();
             if (text_.mid(at_).startsWith(QLatin1String("~="))) {
                 test.contains = true;
@@ -157,8 +213,8 @@ private:
             } else if (peek(QLatin1Char('='))) {
                 ++at_;
             } else {
-                return fail(whyNot,
-                            QStringLiteral("\"=\" or \"~=\" is expected after ") + property);
+                return fail(whyNot, QStringLiteral("\"=\" or \"~=\" is expected after ") +
+                                        property + QStringLiteral(" at ") + where());
             }
             if (!readValue(test.value, whyNot))
                 return false;
@@ -171,7 +227,9 @@ private:
                 ++at_;
                 return true;
             }
-            return fail(whyNot, QStringLiteral("the braces are not closed"));
+            return fail(whyNot, at_ < text_.size()
+                                    ? QStringLiteral("\",\" or \"}\" is expected at ") + where()
+                                    : bracesNotClosed());
         }
     }
 
@@ -195,7 +253,10 @@ private:
 
     const QString& text_;
     Selector& selector_;
+    const int origin_;
+    const bool beforeStop_;
     int at_ = 0;
+    int braces_ = 0; // where the braces open
 };
 
 // ---- Properties ------------------------------------------------------------------------------
@@ -751,14 +812,13 @@ ParsedName parse(const QString& name, bool readExpanders) {
             parsed.nodes.append(node);
             break;
         }
-        int end = name.indexOf(kSeparator, begin);
-        if (end < 0)
-            end = name.size();
+        const int end = nodeEnd(name, begin);
         if (end == begin) {
             parsed.emptyNodePosition = begin;
             break;
         }
         node.text = name.mid(begin, end - begin);
+        node.beforeStop = end < name.size();
         if (isQuoted(node.text))
             node.form = Node::Quoted;
         else
@@ -782,12 +842,51 @@ void splitFirstNode(const QString& name, QString& node, QString& rest) {
 
 bool readSelector(const QString& text, Selector& selector, QString* whyNot) {
     QString why;
-    SelectorReader reader(text, selector);
+    SelectorReader reader(text, selector, 0, false);
     if (reader.read(why))
         return true;
     if (whyNot)
         *whyNot = why;
     return false;
+}
+
+bool readSelectorNode(const Node& node, Selector& selector, QString* whyNot) {
+    QString why;
+    SelectorReader reader(node.text, selector, node.position, node.beforeStop);
+    if (reader.read(why))
+        return true;
+    if (whyNot)
+        *whyNot = why;
+    return false;
+}
+
+bool couldBeSelector(QStringView node) {
+    return node.contains(kBraceOpen) || node.endsWith(QLatin1Char(']'));
+}
+
+bool writtenAsSelector(QStringView node) {
+    int at = 0;
+    if (!node.isEmpty() && isIdentifierStart(node.front())) {
+        while (at < node.size() &&
+               (isIdentifierPart(node.at(at)) || node.at(at) == QLatin1Char(':')))
+            ++at;
+    }
+    return at < node.size() && (node.at(at) == kBraceOpen || node.at(at) == kIndexOpen);
+}
+
+Malformation malformation(const ParsedName& parsed) {
+    Malformation found;
+    for (int i = 0; i < parsed.nodes.size(); ++i) {
+        const Node& node = parsed.nodes.at(i);
+        if (!node.selectorCandidate || !writtenAsSelector(node.text))
+            continue;
+        Selector selector;
+        if (!readSelectorNode(node, selector, &found.why)) {
+            found.node = i;
+            return found;
+        }
+    }
+    return found;
 }
 
 Settings resolverSettings() {
@@ -835,7 +934,7 @@ Result resolve(const ParsedName& parsed, QWidget* start, const Settings& setting
         if (!walk.node->selectorCandidate)
             continue;
         QString why;
-        walk.selectorValid = readSelector(walk.node->text, walk.selector, &why);
+        walk.selectorValid = readSelectorNode(*walk.node, walk.selector, &why);
         if (!walk.selectorValid && invalidNode < 0) {
             invalidNode = i;
             invalidWhy = why;

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
 #include <QWidget>
 
@@ -48,6 +49,7 @@ struct Node {
     // Plain nodes that could be selectors: read as selectors only when the name reading of the
     // whole name found nothing.
     bool selectorCandidate = false;
+    bool beforeStop = false; // a "." follows the node in its name
 };
 
 struct ParsedName {
@@ -56,16 +58,39 @@ struct ParsedName {
     bool holdsEmptyNode() const { return emptyNodePosition >= 0; }
 };
 
-// Splits `name` on "."; with `readExpanders`, a node that begins with "nodeExpander(" takes the
-// rest of the name when the name ends with ")". Linear in the name's length.
+// Splits `name` on each "." outside the quoted values of a node's braces ({text='v1.2'} is one
+// node; a quoted button node, a bare value and a quote never closed end at the first "." as
+// always); with `readExpanders`, a node that begins with "nodeExpander(" takes the rest of the
+// name when the name ends with ")". Linear in the name's length.
 ROXCORE_EXPORT ParsedName parse(const QString& name, bool readExpanders);
 
 // The first node of `name` and what follows its "."; a name that begins with "." keeps itself
 // as the rest, a name without "." has the rest "". The splitting of parseHierarchyNode.
 ROXCORE_EXPORT void splitFirstNode(const QString& name, QString& node, QString& rest);
 
-// Reads `text` as a selector; false with `whyNot` (when given) saying what is wrong.
+// Reads `text` as a selector; false with `whyNot` (when given) saying what is wrong and at which
+// position of the text.
 ROXCORE_EXPORT bool readSelector(const QString& text, Selector& selector, QString* whyNot);
+// The same for a parsed node: positions are those of its name.
+ROXCORE_EXPORT bool readSelectorNode(const Node& node, Selector& selector, QString* whyNot);
+
+// Whether a plain node may be read as a selector: it holds braces or ends with an index. The one
+// test of that shape (the item nodes ask it too).
+ROXCORE_EXPORT bool couldBeSelector(QStringView node);
+
+// Whether a node is written as a selector: an optional class name right before "{" or "[".
+// Such a node that does not read as one is a mistake in the name, not a text that happens to
+// hold a brace ("Track [live]" is no selector, "Track[live]" a malformed one).
+ROXCORE_EXPORT bool writtenAsSelector(QStringView node);
+
+// The first node of a name that is written as a selector and does not read as one: such a name
+// can name nothing that comes later, so a wait on it ends after its first look. node -1: none.
+struct Malformation {
+    int node = -1;
+    QString why; // what is wrong, with its position in the name
+    bool found() const { return node >= 0; }
+};
+ROXCORE_EXPORT Malformation malformation(const ParsedName& parsed);
 
 enum class Visibility {
     AllWidgets, // hidden widgets too, and hidden windows after the visible ones

@@ -6,6 +6,7 @@ import itertools
 import json
 import os
 import pwd
+import re
 import socket
 import struct
 import time
@@ -34,6 +35,112 @@ SUB_MENU_CODES = {
     -2: "an action of the path is hidden or disabled",
     -3: "an item was not found in its menu, or the widget found is not a menu",
 }
+
+
+# json.loads recurses once per nested array or object and stops at Python's recursion limit; a
+# reply nested deeper (a widget tree from an older server) is read without recursion instead.
+_JSON_SPACE = re.compile(r"[ \t\n\r]*")
+_JSON_NUMBER = re.compile(r"-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][-+]?[0-9]+)?")
+_JSON_WORDS = {"true": True, "false": False, "null": None}
+
+
+def loads_deep(text):
+    """A JSON document as json.loads reads it, at any depth of nesting (bytes are UTF-8)."""
+    try:
+        return json.loads(text)
+    except RecursionError:
+        pass
+    if isinstance(text, (bytes, bytearray)):
+        text = text.decode("utf-8")
+    return _loads_iteratively(text)
+
+
+def _loads_iteratively(text):
+    """json.loads without recursion: a stack of the open arrays and objects."""
+    scan_string = json.decoder.scanstring
+    stack = []  # [container, key awaiting its value (objects), whether a value came last]
+    position = _JSON_SPACE.match(text, 0).end()
+    result = None
+    done = False
+
+    def fail(what):
+        raise ValueError(f"{what} at character {position}")
+
+    while True:
+        if position >= len(text):
+            fail("unexpected end of the document")
+        char = text[position]
+        top = stack[-1] if stack else None
+        if top is not None and top[2]:
+            # After a value: a comma or the end of the container.
+            closing = "]" if isinstance(top[0], list) else "}"
+            if char == ",":
+                top[2] = False
+                position = _JSON_SPACE.match(text, position + 1).end()
+                if isinstance(top[0], dict):
+                    if position >= len(text) or text[position] != '"':
+                        fail("a key expected")
+                    top[1], position = scan_string(text, position + 1)
+                    position = _JSON_SPACE.match(text, position).end()
+                    if position >= len(text) or text[position] != ":":
+                        fail("':' expected")
+                    position = _JSON_SPACE.match(text, position + 1).end()
+                continue
+            if char != closing:
+                fail(f"',' or '{closing}' expected")
+            position = _JSON_SPACE.match(text, position + 1).end()
+            value = stack.pop()[0]
+        elif char == "[" or char == "{":
+            position = _JSON_SPACE.match(text, position + 1).end()
+            container = [] if char == "[" else {}
+            if position < len(text) and text[position] == ("]" if char == "[" else "}"):
+                position = _JSON_SPACE.match(text, position + 1).end()
+                value = container
+            else:
+                entry = [container, None, False]
+                if char == "{":
+                    if position >= len(text) or text[position] != '"':
+                        fail("a key expected")
+                    entry[1], position = scan_string(text, position + 1)
+                    position = _JSON_SPACE.match(text, position).end()
+                    if position >= len(text) or text[position] != ":":
+                        fail("':' expected")
+                    position = _JSON_SPACE.match(text, position + 1).end()
+                stack.append(entry)
+                continue
+        elif char == '"':
+            value, position = scan_string(text, position + 1)
+            position = _JSON_SPACE.match(text, position).end()
+        else:
+            word = next((w for w in _JSON_WORDS if text.startswith(w, position)), None)
+            if word is not None:
+                value = _JSON_WORDS[word]
+                position += len(word)
+            else:
+                number = _JSON_NUMBER.match(text, position)
+                if not number or not number.group():
+                    fail("a value expected")
+                literal = number.group()
+                value = float(literal) if any(c in literal for c in ".eE") else int(literal)
+                position = number.end()
+            position = _JSON_SPACE.match(text, position).end()
+        # A value is complete: it goes into the open container, or it is the document.
+        if not stack:
+            result, done = value, True
+            break
+        top = stack[-1]
+        if isinstance(top[0], list):
+            top[0].append(value)
+        else:
+            top[0][top[1]] = value
+        top[2] = True
+    if done and position != len(text):
+        fail("extra data after the document")
+    return result
+
+
+# JSON-RPC's code for parameters a method does not take.
+_INVALID_PARAMS = -32602
 
 
 class RpcError(Exception):
@@ -246,7 +353,7 @@ class Client:
                 self.outstanding = None
                 raise
             try:
-                message = json.loads(reply)
+                message = loads_deep(reply)
             except ValueError as error:
                 raise RpcError(-32700, f"unreadable reply: {reply[:200]!r}") from error
             if not isinstance(message, dict) or message.get("id") not in (request_id, None):
@@ -296,9 +403,21 @@ class Client:
         def wait_for_target():
             if not bound or bound <= 0:
                 return
-            ready, reason = self._request(
-                "waitForActionable", (name, int(bound)),
-                self.call_bound(bound) if timeout is ... else timeout)
+            try:
+                ready, reason = self._request(
+                    "waitForActionable", (name, int(bound)),
+                    self.call_bound(bound) if timeout is ... else timeout)
+            except RpcError as error:
+                if error.code != _INVALID_PARAMS:
+                    raise
+                # The tester called `method`, not the wait: a name the wait refuses is the
+                # action's own wrong parameter, which the action itself reports (with its own
+                # signatures); any other refusal is of the wait's bound, the call's `wait`.
+                if (error.data or {}).get("parameter") == "name":
+                    return
+                why = error.message.partition(": ")[2]
+                raise RpcError(error.code, f"wrong parameters for {method}: wait={bound!r} "
+                               f"(its wait for the target): {why}", error.data) from None
             self.last_reason = reason
             # Raw results act all the same and give the action's own result.
             if ready is False and (self.strict if strict is None else strict):

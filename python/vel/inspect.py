@@ -12,8 +12,10 @@
 Every name printed is the shortest hierarchy name that leads back to its widget; the
 application checked it with both of its look-ups before answering. Below each view, tab widget,
 combo box and menu come its items (bounded per widget, the rest counted): a view's item by its
-full name (ClipList.Clip A, Entries.Mail.Username), a menu's as the menuBarSelect call that
-chooses it. Standard library only.
+full name (ClipList.Clip A, Entries.Mail.Username), a menu bar's as the menuBarSelect call that
+chooses it, a context menu's as the contextMenuSelect call on the widget that opens it. A name
+that only a value the program changes reaches says so beside it. Trees of any depth are printed
+without recursion. Standard library only.
 """
 
 import argparse
@@ -46,81 +48,164 @@ def _more_line(depth, count):
     return f"{_INDENT * depth}... {count} more"
 
 
-def item_label(item, menu_bar=None):
-    """What an item goes by: its name, for a menu item the menuBarSelect call; None without."""
+def _json(value):
+    return json.dumps(value, ensure_ascii=False)
+
+
+def item_label(item, menu=None):
+    """What an item goes by: its name; for a menu bar's item the menuBarSelect call, for a
+    context menu's the contextMenuSelect call (with the widget that opens it, where the
+    inspector could tell); None without a name. `menu` is the widget node the item is under (or,
+    as before, the menu bar's name)."""
     name = item.get("name")
     if name is None:
         return None
-    if item.get("kind") == "menu item":
-        return f"menuBarSelect({json.dumps(menu_bar, ensure_ascii=False)}, " \
-               f"{json.dumps(name, ensure_ascii=False)})"
-    return name
+    if item.get("kind") != "menu item":
+        return name
+    if not isinstance(menu, dict):
+        menu = {"menuBar": menu}
+    if menu.get("contextMenu"):
+        target = menu.get("contextMenuTarget")
+        if target is None:
+            return None
+        return f"contextMenuSelect({_json(target)}, {_json(name)})"
+    return f"menuBarSelect({_json(menu.get('menuBar'))}, {_json(name)})"
+
+
+def _item_reason(item, node):
+    """Why an item has no call printed: its own reason, or why the menu has no target."""
+    if item.get("name") is not None and node.get("contextMenu"):
+        return node.get("contextMenuReason") or ""
+    return item.get("reason") or ""
 
 
 def item_lines(node, depth, with_reasons=False):
     """The items of a widget node as indented lines: name (or why there is none), kind, text;
     children below their item, "... N more" where the bound left some out."""
     lines = []
-    menu_bar = node.get("menuBar")
-
-    def walk(items, left_out, depth):
-        for item in items:
-            label = item_label(item, menu_bar)
-            parts = [label if label is not None else "(no name)", item.get("kind", ""),
-                     json.dumps(item.get("text", ""), ensure_ascii=False)]
-            line = _INDENT * depth + "  ".join(parts)
-            if label is None and with_reasons and item.get("reason"):
-                line += "  -- " + item["reason"]
-            lines.append(line)
-            walk(item.get("children", []), item.get("itemsLeftOut", 0), depth + 1)
-        if left_out:
-            lines.append(_more_line(depth, left_out))
-
-    walk(node.get("items", []), node.get("itemsLeftOut", 0), depth)
+    # (items, left out, depth, index of the next item), the innermost level last.
+    stack = [(node.get("items") or [], node.get("itemsLeftOut", 0), depth, 0)]
+    while stack:
+        items, left_out, level, index = stack.pop()
+        if index >= len(items):
+            if left_out:
+                lines.append(_more_line(level, left_out))
+            continue
+        item = items[index]
+        stack.append((items, left_out, level, index + 1))
+        label = item_label(item, node)
+        if label is None and item.get("name") is not None:
+            # A context menu's item whose menu the inspector found no widget for.
+            label_text = "(no call) item " + _json(item["name"])
+        else:
+            label_text = label if label is not None else "(no name)"
+        parts = [label_text, item.get("kind", ""), _json(item.get("text", ""))]
+        line = _INDENT * level + "  ".join(parts)
+        reason = _item_reason(item, node)
+        if label is None and with_reasons and reason:
+            line += "  -- " + reason
+        lines.append(line)
+        stack.append((item.get("children") or [], item.get("itemsLeftOut", 0), level + 1, 0))
     return lines
+
+
+def _nodes_in_order(tree):
+    """(node, depth) of every widget node, each before its children, without recursion."""
+    stack = [(top, 0) for top in reversed(tree)]
+    while stack:
+        node, depth = stack.pop()
+        yield node, depth
+        for child in reversed(node.get("children") or []):
+            stack.append((child, depth + 1))
 
 
 def tree_lines(tree, with_reasons=False):
     """The tree as indented lines: name (or why there is none), class, object name, flags; a
-    widget's items below it, before its child widgets."""
+    widget's items below it, before its child widgets. A name that only a changing value
+    reaches has its reason beside it; with `with_reasons`, an unnamed widget too."""
     lines = []
-
-    def walk(node, depth):
+    pending = []  # (depth, count) of children left out, printed after the node's children
+    for node, depth in _nodes_in_order(tree):
+        while pending and pending[-1][0] >= depth:
+            lines.append(_more_line(*pending.pop()))
         name = node.get("name")
         parts = [name if name is not None else "(no name)", node.get("class", "")]
         if node.get("objectName") and node.get("objectName") != name:
-            parts.append(json.dumps(node["objectName"]))
+            parts.append(_json(node["objectName"]))
         if node.get("buttonText") is not None:
-            parts.append("text " + json.dumps(node["buttonText"]))
+            parts.append("text " + _json(node["buttonText"]))
         parts.extend(_flags(node))
+        if node.get("contextMenu") and node.get("contextMenuTarget") is not None:
+            parts.append("(context menu of " + node["contextMenuTarget"] + ")")
         line = _INDENT * depth + "  ".join(parts)
-        if name is None and with_reasons and node.get("reason"):
-            line += "  -- " + node["reason"]
+        reason = node.get("reason")
+        if reason and (name is not None or with_reasons):
+            line += "  -- " + reason
+        elif node.get("contextMenu") and node.get("contextMenuReason"):
+            line += "  -- " + node["contextMenuReason"]
         lines.append(line)
         lines.extend(item_lines(node, depth + 1, with_reasons))
-        for child in node.get("children", []):
-            walk(child, depth + 1)
-
-    for top in tree:
-        walk(top, 0)
+        if node.get("childrenLeftOut"):
+            pending.append((depth + 1, node["childrenLeftOut"]))
+    while pending:
+        lines.append(_more_line(*pending.pop()))
     return lines
+
+
+def _layout(indent, depth):
+    """What goes before a container's elements and before its closing bracket."""
+    if indent is None:
+        return "", ""
+    return "\n" + " " * (indent * (depth + 1)), "\n" + " " * (indent * depth)
+
+
+def dumps_deep(value, indent=2):
+    """json.dumps(value, indent=indent, ensure_ascii=False) for data of any depth (indent None:
+    on one line)."""
+    out = []
+    # Each entry: a text to write, or (value, depth) to write.
+    stack = [(value, 0)]
+    while stack:
+        entry = stack.pop()
+        if isinstance(entry, str):
+            out.append(entry)
+            continue
+        current, depth = entry
+        if isinstance(current, dict) and current:
+            inner, outer = _layout(indent, depth)
+            pieces = ["{"]
+            for i, (key, element) in enumerate(current.items()):
+                pieces.append((inner if i == 0 else "," + (inner or " ")) + _json(str(key)) + ": ")
+                pieces.append((element, depth + 1))
+            pieces.append(outer + "}")
+        elif isinstance(current, list) and current:
+            inner, outer = _layout(indent, depth)
+            pieces = ["["]
+            for i, element in enumerate(current):
+                pieces.append(inner if i == 0 else "," + (inner or " "))
+                pieces.append((element, depth + 1))
+            pieces.append(outer + "]")
+        else:
+            pieces = [_json(current)]
+        stack.extend(reversed(pieces))
+    return "".join(out)
 
 
 def _named_rectangles(tree):
     """(name, geometry, class) of every visible named widget with an area, outermost first."""
     found = []
-
-    def walk(node, shown):
-        shown = shown and bool(node.get("visible"))
+    hidden_depth = None  # the depth of the hidden node whose subtree is being passed
+    for node, depth in _nodes_in_order(tree):
+        if hidden_depth is not None and depth > hidden_depth:
+            continue
+        hidden_depth = None
+        if not node.get("visible"):
+            hidden_depth = depth
+            continue
         geometry = node.get("geometry") or {}
-        if shown and node.get("name") is not None and geometry.get("width", 0) > 0 \
+        if node.get("name") is not None and geometry.get("width", 0) > 0 \
                 and geometry.get("height", 0) > 0:
             found.append((node["name"], geometry, node.get("class", "")))
-        for child in node.get("children", []):
-            walk(child, shown)
-
-    for top in tree:
-        walk(top, True)
     # Larger rectangles first, so that the smaller ones inside them lie on top and get the
     # pointer.
     found.sort(key=lambda entry: -entry[1]["width"] * entry[1]["height"])
@@ -301,7 +386,7 @@ def html_page(tree, png, title="Widgets"):
                 f' overflow: hidden"')
     offset = f' style="margin-left: {-origin["x"]}px; margin-top: {-origin["y"]}px"'
     # "</" would end the script element early; JSON allows "<\/".
-    payload = json.dumps(data, ensure_ascii=False).replace("</", "<\\/")
+    payload = dumps_deep(data, indent=None).replace("</", "<\\/")
     image = base64.b64encode(png).decode("ascii") if png else ""
     return f"""<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>{html.escape(title)}</title>
@@ -360,8 +445,7 @@ def run(client, args, out):
         return _print_name(client, name, out)
     tree = client.call("widgetTree")
     if args.json:
-        json.dump(tree, out, indent=2, ensure_ascii=False)
-        out.write("\n")
+        out.write(dumps_deep(tree) + "\n")
     elif args.html:
         png = client.screenshot_png()
         with open(args.html, "w", encoding="utf-8") as page:

@@ -15,7 +15,9 @@ import pytest
 
 from conftest import event_log, wait_until
 
+from items_support import items_app  # noqa: F401 (a fixture)
 from vel import launch
+from vel.inspect import _nodes_in_order, item_lines, tree_lines
 
 INSPECT = [sys.executable, "-m", "vel.inspect"]
 # Bounds of the runs of the inspector and of the browser.
@@ -57,8 +59,10 @@ def test_every_printed_name_leads_back_to_its_widget(vel):
     tree = json.loads(inspect("--socket", vel.path, "--json"))
     nodes = named_nodes(tree)
     assert len(nodes) > 20
-    longer = [node["name"] for node in nodes if "." in node["name"]]
-    assert longer, "namesakes (the scroll areas' viewports) get longer names"
+    # Qt's own object names (a scroll area's viewport) are never a node of a name.
+    internal = [node["name"] for node in nodes
+                if any(part.startswith("qt_") for part in node["name"].split("."))]
+    assert not internal, internal
     for node in nodes:
         # Each name as printed, given back to the application as it is. Widgets without an
         # object name (named by selectors) read "" from the look-ups and null from the tree.
@@ -241,3 +245,101 @@ def test_the_page_shows_the_names_in_chromium(vel, tmp_path, request):
     assert done.returncode == 0, done.stderr
     with open(shot, "rb") as image:
         assert image.read(8) == b"\x89PNG\r\n\x1a\n"
+
+
+# The items window (--items): a 1,000-row flat model behind a sort proxy, a tree whose context
+# menu has no object name.
+
+
+def _nesting(value):
+    """How deep lists and maps nest, without recursion."""
+    deepest, stack = 0, [(value, 1)]
+    while stack:
+        current, depth = stack.pop()
+        if isinstance(current, (list, dict)):
+            deepest = max(deepest, depth)
+            stack.extend((element, depth + 1) for element in
+                         (current.values() if isinstance(current, dict) else current))
+    return deepest
+
+
+def _items_window(tree):
+    return next(top for top in tree if top.get("objectName") == "ItemsWindow")
+
+
+def test_the_flat_view_lists_its_rows_once_each_and_every_name_resolves(items_app):
+    tree = items_app.call("widgetTree")
+    assert _nesting(tree) < 200
+    window = _items_window(tree)
+    printed = "\n".join(tree_lines([window]))
+    flat = next(node for node, _ in _nodes_in_order([window])
+                if node.get("objectName") == "FlatView")
+    rows = flat["items"]
+    assert len(rows) + flat["itemsLeftOut"] == 1000
+    assert all(not row["children"] and not row["itemsLeftOut"] for row in rows)
+    for node, _ in _nodes_in_order([window]):
+        name = node.get("name")
+        if name is None:
+            continue
+        assert name in printed
+        # No value the program changes where a stable name exists; Qt's own names never.
+        assert "qt_" not in name and not node.get("reason"), (name, node.get("reason"))
+        widget = items_app.fullyResolveNameToWidget(name)
+        assert widget and widget["className"] == node["class"], name
+        if node["visible"]:
+            assert items_app.find(name)["widget"]["className"] == node["class"], name
+    # Each row's name is the point of that row: the pointer lands on it and the view sees it.
+    for row in (rows[0], rows[7], rows[-1]):
+        assert row["name"] == "FlatView." + row["text"]
+        items_app.mouseLeftClick(row["name"])
+        assert event_log(items_app)[-1] == f"clicked:FlatView:{row['text']}"
+
+
+def test_a_context_menu_prints_the_call_that_chooses_in_it(items_app):
+    items_app.mouseRightClick("EntryTree")
+    tree = items_app.call("widgetTree")
+    menus = [node for node, _ in _nodes_in_order(tree)
+             if node.get("contextMenu") and node.get("visible")]
+    assert len(menus) == 1, [m.get("class") for m in menus]
+    menu = menus[0]
+    assert menu["contextMenuTarget"] is not None, menu["contextMenuReason"]
+    lines = item_lines(menu, 0)
+    call = next(line for line in lines if '"Copy Username"' in line)
+    assert call.startswith(f'contextMenuSelect({json.dumps(menu["contextMenuTarget"])}, '), call
+    items_app.keyPressAndRelease("Key_Escape", False)
+    first = menu["items"][0]
+    assert items_app.contextMenuSelect(menu["contextMenuTarget"], first["name"]) is True
+    assert wait_until(lambda: event_log(items_app)[-1] == "triggered:Copy Username")
+    # The main window's named menu, opened by a widget that is not its parent: every call
+    # printed for it works.
+    named = next(node for node, _ in _nodes_in_order(items_app.call("widgetTree"))
+                 if node.get("objectName") == "ContextMenu")
+    assert named["contextMenuTarget"] is not None, named["contextMenuReason"]
+    for item in named["items"]:
+        assert items_app.contextMenuSelect(named["contextMenuTarget"], item["name"]) is True
+
+
+def test_a_reply_nested_deeper_than_python_recurses_is_read_and_printed():
+    # An older server's tree nested every flat row 1,000 deep: json.loads, the printing and the
+    # JSON output all recursed once per level.
+    from vel.client import loads_deep
+    from vel.inspect import dumps_deep
+
+    depth = 3 * sys.getrecursionlimit()
+    item = {"kind": "tree item", "text": "row", "name": "View.row", "children": [],
+            "itemsLeftOut": 0}
+    top = {"name": "View", "class": "QTreeView", "visible": True, "children": [],
+           "childrenLeftOut": 2, "items": [item]}
+    for _ in range(depth):
+        child = dict(item, children=[])
+        item["children"].append(child)
+        item = child
+    text = dumps_deep([top], indent=None)
+    tree = loads_deep(text.encode("utf-8"))
+    lines = tree_lines(tree)
+    assert len(lines) == 1 + (depth + 1) + 1 and lines[-1].strip() == "... 2 more"
+    # Compared as text: == on the data recurses too.
+    assert dumps_deep(loads_deep(dumps_deep(tree)), indent=None) == text
+    for broken in ("[" * depth, "[1,]", '{"a" 1}'):
+        with pytest.raises(ValueError):
+            loads_deep(broken)

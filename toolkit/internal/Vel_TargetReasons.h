@@ -14,7 +14,8 @@ namespace Detail {
 
 // Why the name engine's finder reading of `name` (parsed as `parsed`) below `start` (from the
 // top-level widgets when null) gave `miss`, which found nothing: the node that matched nothing
-// and the deepest widget or item matched before it. GUI thread only.
+// and the deepest widget or item matched before it, then the names nearest to the node that are
+// below that match (Vel_NameSuggestions). GUI thread only.
 VEL_EXPORT QString describeFinderMiss(const QString& name, const Rox_NameEngine::ParsedName& parsed,
                                       const Rox_NameEngine::Result& miss, QWidget* start);
 

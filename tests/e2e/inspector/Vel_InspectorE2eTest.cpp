@@ -48,7 +48,6 @@ class InspectorE2e : public Vel_SampleAppTest {};
 
 TEST_F(InspectorE2e, EveryNameOfTheSampleApplicationLeadsBackThroughBothLookUps) {
     int named = 0;
-    int longer = 0;
     std::function<void(const Vel_Toolkit::Vel_WidgetTreeNode&)> check =
         [&](const Vel_Toolkit::Vel_WidgetTreeNode& node) {
             for (const auto& child : node.children)
@@ -58,7 +57,6 @@ TEST_F(InspectorE2e, EveryNameOfTheSampleApplicationLeadsBackThroughBothLookUps)
                 return;
             }
             ++named;
-            longer += node.hierarchyName.contains('.') ? 1 : 0;
             QWidget* widget = Vel_Toolkit::fullyResolveNameToWidget(node.hierarchyName);
             ASSERT_TRUE(widget) << node.hierarchyName.toStdString();
             EXPECT_EQ(widget->objectName(), node.objectName);
@@ -72,14 +70,12 @@ TEST_F(InspectorE2e, EveryNameOfTheSampleApplicationLeadsBackThroughBothLookUps)
             check(top);
     });
     EXPECT_GT(named, 20);
-    EXPECT_GT(longer, 0) << "the scroll areas' viewports are namesakes";
     EXPECT_EQ(Vel_Toolkit::hierarchyNameOf(window->nameEdit()), "NameEdit");
-    // Every scroll area's viewport has the same object name: the shortest way to the list's
-    // goes through the nearest widget above it that no other viewport has above it.
+    // Every scroll area's viewport has Qt's own object name, which no name holds as a node: the
+    // viewport goes by a selector that leads back to it.
     QWidget* viewport = window->clipList()->viewport();
     const QString viewportName = Vel_Toolkit::hierarchyNameOf(viewport);
-    EXPECT_EQ(viewportName.count('.'), 1) << viewportName.toStdString();
-    EXPECT_TRUE(viewportName.endsWith(".qt_scrollarea_viewport"));
+    EXPECT_FALSE(viewportName.contains("qt_")) << viewportName.toStdString();
     EXPECT_EQ(Vel_Toolkit::fullyResolveNameToWidget(viewportName), viewport);
 }
 

@@ -46,7 +46,7 @@ EXPECTED_STEPS = [
     'vel.mouseLeftClick("NotesEdit")',
     'vel.keyType("Some Notes", False)',
     'vel.menuBarSelect("MenuBar", "File.Export.Image.PNG")',
-    'vel.contextMenuSelect("ContextArea", "ContextMenu.Copy")',
+    'vel.contextMenuSelect("ContextArea", "Copy")',
     'vel.openTreeNode("ShotTree", "Shots")',
     'vel.openTreeNode("ShotTree", "Shots.Seq 1")',
     'vel.dragAndDrop("ClipList.Clip B", "BinList", {"x": 0, "y": 0}, False)',

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
@@ -123,5 +124,25 @@ TEST(AutomationMethods, BoundsTheStandardCountsAndTimes) {
                     << entry.toObject()["name"].toString().toStdString();
             }
         }
+    }
+}
+
+// A string is written as one, the empty text also when it is a null string (a cell or property
+// that was never set); JSON null stays for no value at all.
+TEST(AutomationValues, EmptyAndNullStringsAreTheEmptyTextAndNoValueIsNull) {
+    const struct {
+        QVariant value;
+        QJsonValue json;
+    } cases[] = {
+        {QVariant(QString()), QJsonValue(QString(""))},
+        {QVariant(QString("")), QJsonValue(QString(""))},
+        {QVariant(QString("a")), QJsonValue(QString("a"))},
+        {QVariant(), QJsonValue()},
+        {QVariant(QStringList{QString(), "b"}), QJsonArray{"", "b"}},
+        {QVariant(QVariantMap{{"text", QString()}}), QJsonObject{{"text", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.typeName() ? c.value.typeName() : "invalid");
+        EXPECT_EQ(variantToJson(c.value), c.json);
     }
 }

@@ -9,11 +9,17 @@
 
 #include <QApplication>
 
+#include <QComboBox>
 #include <QCursor>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -50,6 +56,13 @@ protected:
     // records have come after the click, `shown` is set as what the field shows. The event
     // rounds between the first and the last of them are counted.
     void showAfterKeys(QWidget* target, size_t count, const QString& shown) {
+        actAfterKeys(count,
+                     [=] { target->setProperty(target == field ? "text" : "plainText", shown); });
+    }
+
+    // As showAfterKeys, with `act` as what the application does with the keys.
+    void actAfterKeys(size_t count, const std::function<void()>& act) {
+        keys_ = 0;
         session.backend().setObserver([=](const INPUT& record, bool accepted) {
             if (!accepted)
                 return;
@@ -66,7 +79,7 @@ protected:
                 roundsAtBurst_ = rounds.count();
             if (keys_ == count) {
                 roundsInBurst = rounds.count() - roundsAtBurst_;
-                target->setProperty(target == field ? "text" : "plainText", shown);
+                act();
             }
         });
     }
@@ -136,6 +149,67 @@ TEST_F(Fill, FailsWhenTheFieldShowsSomethingElse) {
     EXPECT_FALSE(Vel_Toolkit::Detail::fillWithin("Window.Field", "ab", 50));
     EXPECT_EQ(Vel_Toolkit::lastFailureReason(),
               "fill(\"Window.Field\"): the field shows \"a\" after 50 ms, not \"ab\"");
+}
+
+// Editors that show more than what was typed, or show it in a form of their own: what was typed
+// is compared with the editor's own reading (a spin box's text without prefix and suffix, or its
+// value; a date edit's text; a combo box's current text), and a mismatch names both.
+TEST_F(Fill, EditorsAreReadAsTheyReadWhatWasTyped) {
+    auto* rate = new QSpinBox;
+    rate->setObjectName("Rate");
+    rate->setSuffix(" KiB/s");
+    rate->setRange(0, 100000);
+    auto* price = new QDoubleSpinBox;
+    price->setObjectName("Price");
+    price->setPrefix("$ ");
+    price->setDecimals(2);
+    price->setRange(0, 10000);
+    auto* day = new QDateEdit;
+    day->setObjectName("Day");
+    day->setDisplayFormat("yyyy-MM-dd");
+    auto* mode = new QComboBox;
+    mode->setObjectName("Mode");
+    mode->setEditable(true);
+    for (QWidget* editor : std::initializer_list<QWidget*>{rate, price, day, mode}) {
+        window->layout()->addWidget(editor);
+        editor->show();
+    }
+    window->adjustSize();
+    const struct {
+        const char* name;
+        const char* typed;
+        std::function<void()> application; // what the editor makes of the keys
+        const char* reason;                // empty: the fill succeeds
+    } cases[] = {
+        {"Window.Rate", "50", [&] { rate->setValue(50); }, ""},
+        {"Window.Price", "12.5", [&] { price->setValue(12.5); }, ""},
+        {"Window.Price", "12.50", [&] { price->setValue(12.5); }, ""},
+        {"Window.Day", "2024-01-02", [&] { day->setDate(QDate(2024, 1, 2)); }, ""},
+        {"Window.Mode", "slow", [&] { mode->setEditText("slow"); }, ""},
+        {"Window.Rate", "50", [&] { rate->setValue(5); },
+         "fill(\"Window.Rate\"): the field reads \"5\" (it shows \"5 KiB/s\") after 50 ms, not "
+         "the typed \"50\""},
+        // Decimals the editor cannot hold are not what was typed.
+        {"Window.Price", "12.555", [&] { price->setValue(12.55); },
+         "fill(\"Window.Price\"): the field reads \"12.55\" (it shows \"$ 12.55\") after 50 ms, "
+         "not the typed \"12.555\""},
+        {"Window.Mode", "slow", [&] { mode->setEditText("slo"); },
+         "fill(\"Window.Mode\"): the field shows \"slo\" after 50 ms, not \"slow\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.typed);
+        rate->setValue(0);
+        price->setValue(0);
+        day->setDate(QDate(2000, 1, 1));
+        mode->setEditText(QString());
+        session.clear();
+        QCursor::setPos(0, 0);
+        // Digits, '.', '-' and lower-case letters are one key each, pressed and released.
+        actAfterKeys(kSelectAllRecords + 2 * std::strlen(c.typed), c.application);
+        const bool filled = Vel_Toolkit::Detail::fillWithin(c.name, c.typed, 50);
+        EXPECT_EQ(filled, *c.reason == '\0') << Vel_Toolkit::lastFailureReason().toStdString();
+        EXPECT_EQ(Vel_Toolkit::lastFailureReason().toStdString(), c.reason);
+    }
 }
 
 TEST_F(Fill, ARefusedRecordEndsTheBurst) {

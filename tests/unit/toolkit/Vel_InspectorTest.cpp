@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -27,9 +28,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -398,7 +403,7 @@ TEST(Inspector, WidgetsWithoutAnObjectNamePathGetSelectorNamesStableOnesFirst) {
         {user, "QLineEdit{label='User name'}"},
         {search, "QLineEdit{placeholderText=Search}"},
         {file, "QLineEdit{toolTip~=notes}"}, // a full stop cut out, matched as a part
-        {plain, "main.QLineEdit[3]"},        // an index only when no property tells it apart
+        {plain, "QLineEdit[3]"}, // an index only when no property tells it apart, shortest first
         {label, "QLabel{text='&User name:'}"},
         {hidden, nullptr}, // selectors name visible widgets only
     });
@@ -412,7 +417,7 @@ TEST(Inspector, WidgetsWithoutAnObjectNamePathGetSelectorNamesStableOnesFirst) {
     EXPECT_TRUE(Vel_Toolkit::hierarchyNameOf(unreachable, reason).isNull());
     EXPECT_TRUE(reason.contains("setObjectName(")) << reason.toStdString();
     EXPECT_TRUE(reason.contains("no selector name leads back to it either (tried "
-                                "\"other.QLineEdit[0]\")"))
+                                "\"QLineEdit[0]\")"))
         << reason.toStdString();
 }
 
@@ -1042,6 +1047,270 @@ TEST_F(InspectorItems, TheTreeDataCarriesTheItems) {
         barData.value("items").toList().at(1).toMap().value("children").toList();
     EXPECT_TRUE(edit.at(2).toMap().value("name").isNull());
     EXPECT_FALSE(edit.at(2).toMap().value("reason").toString().isEmpty());
+}
+
+// Values a program changes as it runs name a widget only when nothing else reaches it, and then
+// the reason says so; Qt's own object names are never a node.
+TEST(Inspector, ValuesTheProgramChangesNameAWidgetOnlyWhenNothingElseReachesIt) {
+    auto window = makeWindow("form");
+    auto* layout = new QVBoxLayout(window.get());
+    auto* label = new QLabel(QString("File: MPEG 1 Layer 3 %1 0:02").arg(QChar(0x2026)));
+    auto* file = new QLineEdit;
+    label->setBuddy(file);
+    auto* rate = new QPushButton("0 KiB/s] (0 B)");
+    auto* combo = new QComboBox;
+    combo->setToolTip("<html><body><p>Choose the <b>format</b></p>\n<p>of the tag</p></body>");
+    auto* empty = new QPushButton("");
+    auto* titled = new QWidget;
+    titled->setWindowTitle("m2 [modified] - Editor");
+    auto* hiddenCount = new QPushButton("Page 2");
+    for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(file),
+                       static_cast<QWidget*>(rate), static_cast<QWidget*>(combo),
+                       static_cast<QWidget*>(empty), titled, static_cast<QWidget*>(hiddenCount)})
+        layout->addWidget(w);
+    // A scroll area whose viewport's name is shorter than the area's: a namesake inside it goes
+    // by the area.
+    auto* left = addWidget(window.get(), "left");
+    layout->addWidget(left);
+    addWidget(left, "edit");
+    auto* area = new QScrollArea;
+    area->setObjectName("theLongestScrollAreaName");
+    auto* content = new QWidget;
+    QWidget* inner = addWidget(content, "edit");
+    area->setWidget(content);
+    layout->addWidget(area);
+    window->show();
+    hiddenCount->hide();
+    QApplication::processEvents();
+    const struct {
+        QWidget* widget;
+        const char* changing; // what the name must not hold
+    } cases[] = {
+        {file, "label="},  {rate, "KiB"},  {combo, "toolTip"}, {empty, "''"},
+        {titled, "Title"}, {inner, "qt_"}, {label, "text"}, // the label's own text shows live
+                                                            // numbers too
+    };
+    for (const auto& c : cases) {
+        QString reason;
+        const QString name = hierarchyNameOf(c.widget, reason);
+        ASSERT_FALSE(name.isNull()) << reason.toStdString();
+        EXPECT_FALSE(name.contains(c.changing)) << name.toStdString();
+        EXPECT_TRUE(reason.isEmpty()) << name.toStdString() << ": " << reason.toStdString();
+        EXPECT_EQ(fullyResolveNameToWidget(name), c.widget) << name.toStdString();
+    }
+    EXPECT_EQ(hierarchyNameOf(inner), "theLongestScrollAreaName.edit");
+    // A hidden button reached only by its text (selectors name shown widgets only): the name,
+    // with a reason beside it.
+    QString reason;
+    EXPECT_EQ(hierarchyNameOf(hiddenCount, reason), "'Page 2'");
+    EXPECT_TRUE(reason.contains("only a button text that is empty or holds digits"))
+        << reason.toStdString();
+    const QList<Vel_WidgetTreeNode> tree = Vel_Toolkit::widgetTree();
+    const Vel_WidgetTreeNode* node = nodeNamed(tree, "'Page 2'");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->unnamedReason, reason);
+}
+
+// A flat model as programs write it: rowCount and columnCount ignore their parent, so
+// QAbstractTableModel::index gives a row's own index again below it. The view asks hasChildren.
+class IgnoringParentModel : public QAbstractTableModel {
+public:
+    explicit IgnoringParentModel(int rows) : rows_(rows) {}
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return rows_; }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 2; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        return QString("%1 %2").arg(index.column() ? "size" : "torrent").arg(index.row());
+    }
+
+private:
+    int rows_;
+};
+
+int shownActionCount(const QMenu* menu) {
+    int count = 0;
+    for (const QAction* action : menu->actions())
+        count += action->isVisible() && !action->isSeparator() ? 1 : 0;
+    return count;
+}
+
+// How deep maps and lists nest.
+int nestingOf(const QVariant& value) {
+    int deepest = 0;
+    if (value.userType() == QMetaType::QVariantList) {
+        for (const QVariant& element : value.toList())
+            deepest = std::max(deepest, nestingOf(element));
+        return deepest + 1;
+    }
+    if (value.userType() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            deepest = std::max(deepest, nestingOf(it.value()));
+        return deepest + 1;
+    }
+    return 0;
+}
+
+TEST(InspectorFlatModels, RowsOfAFlatModelHaveNoChildrenWithOrWithoutAProxy) {
+    constexpr int kRows = 300;
+    for (const bool proxied : {false, true}) {
+        auto window = makeWindow("transfers");
+        auto* layout = new QVBoxLayout(window.get());
+        auto* model = new IgnoringParentModel(kRows);
+        model->setParent(window.get());
+        auto* view = new QTreeView;
+        view->setObjectName("list");
+        view->setRootIsDecorated(false);
+        if (proxied) {
+            auto* proxy = new QSortFilterProxyModel(window.get());
+            proxy->setSourceModel(model);
+            view->setModel(proxy);
+        } else {
+            view->setModel(model);
+        }
+        layout->addWidget(view);
+        window->resize(400, 400);
+        window->show();
+        QApplication::processEvents();
+        const QList<Vel_WidgetTreeNode> tree = Vel_Toolkit::widgetTree();
+        const Vel_WidgetTreeNode* node = nodeNamed(tree, "list");
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->items.size(), kRows) << proxied;
+        for (int row = 0; row < kRows; ++row) {
+            const Vel_InspectedItem& item = node->items.at(row);
+            EXPECT_TRUE(item.children.isEmpty()) << item.name.toStdString();
+            EXPECT_EQ(item.childrenLeftOut, 0);
+            EXPECT_EQ(item.name, QString("list.torrent %1").arg(row));
+        }
+        EXPECT_EQ(expectItemsLeadBack(node->items, view, true), kRows);
+        // The reply nests as deep as the widgets do, not as the rows.
+        EXPECT_LT(nestingOf(Vel_Toolkit::widgetTreeData()), 40) << proxied;
+    }
+}
+
+TEST(InspectorFlatModels, ATreeDeeperThanTheBoundIsListedToItAndTheRestCounted) {
+    auto window = makeWindow("deep");
+    auto* layout = new QVBoxLayout(window.get());
+    auto* model = new QStandardItemModel(window.get());
+    QStandardItem* level = model->invisibleRootItem();
+    for (int depth = 0; depth < Vel_Toolkit::kMaxInspectedItemDepth + 5; ++depth) {
+        auto* child = new QStandardItem(QString("level %1").arg(depth));
+        level->appendRow(child);
+        level = child;
+    }
+    auto* view = new QTreeView;
+    view->setObjectName("nested");
+    // Every level keeps a part of the column: an item pushed out of it has no point to name.
+    view->setIndentation(4);
+    view->setModel(model);
+    view->expandAll();
+    layout->addWidget(view);
+    window->show();
+    QApplication::processEvents();
+    const QList<Vel_WidgetTreeNode> tree = Vel_Toolkit::widgetTree();
+    const Vel_WidgetTreeNode* node = nodeNamed(tree, "nested");
+    ASSERT_NE(node, nullptr);
+    int depth = 0;
+    const Vel_InspectedItem* item = &node->items.first();
+    while (!item->children.isEmpty()) {
+        EXPECT_FALSE(item->name.isNull()) << depth << ": " << item->unnamedReason.toStdString();
+        item = &item->children.first();
+        ++depth;
+    }
+    EXPECT_EQ(depth + 1, Vel_Toolkit::kMaxInspectedItemDepth);
+    EXPECT_EQ(item->childrenLeftOut, 1);
+    ASSERT_FALSE(item->name.isNull()) << item->unnamedReason.toStdString();
+    EXPECT_EQ(Rox_NameEngine::resolve(Rox_NameEngine::parse(item->name, true), nullptr,
+                                      Rox_NameEngine::finderSettings())
+                  .kind,
+              Rox_NameEngine::Result::Item)
+        << item->name.toStdString();
+}
+
+// A menu that no menu bar opens is a context menu: its items are contextMenuSelect's, on the
+// widget that opens it, each checked; a sub-menu's items are not, and say why.
+TEST(InspectorContextMenus, ContextMenusNameTheirTargetAndItems) {
+    auto window = std::make_unique<QMainWindow>();
+    window->setObjectName("MainWindow");
+    auto* central = new QWidget;
+    window->setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+    auto* area = new QLabel("Right-click here");
+    area->setObjectName("ContextArea");
+    area->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(area);
+    auto* named = new QMenu(window.get());
+    named->setObjectName("ContextMenu");
+    named->addAction("&Copy");
+    named->addAction("Paste");
+    // The view that opens the other menu is in a window of its own.
+    auto entries = makeWindow("Entries");
+    auto* tree = new QTreeView(entries.get());
+    tree->setObjectName("EntryTree");
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Built as programs build them: no object names, a sub-menu, the view as parent.
+    auto* unnamed = new QMenu(tree);
+    unnamed->addAction("Copy Username");
+    QMenu* openWith = unnamed->addMenu("Open With");
+    openWith->addAction("Editor");
+    window->show();
+    entries->show();
+    QApplication::processEvents();
+    const QList<Vel_WidgetTreeNode> tree2 = Vel_Toolkit::widgetTree();
+    const auto menuNode = [&](const QMenu* menu) -> const Vel_WidgetTreeNode* {
+        for (const auto& top : tree2)
+            if (top.className == "QMenu" && top.objectName == menu->objectName() &&
+                top.items.size() == shownActionCount(menu))
+                return &top;
+        return nullptr;
+    };
+    const struct {
+        QMenu* menu;
+        QWidget* target;
+        QStringList items; // "name" or "-" when unnamed, children after "  "
+    } cases[] = {
+        {named, area, {"ContextMenu.Copy", "ContextMenu.Paste"}},
+        {unnamed, tree, {"Copy Username", "Open With", "  -"}},
+    };
+    for (const auto& c : cases) {
+        const Vel_WidgetTreeNode* node = menuNode(c.menu);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->contextMenu);
+        EXPECT_TRUE(node->menuBarName.isNull());
+        ASSERT_FALSE(node->contextMenuTarget.isNull()) << node->contextMenuReason.toStdString();
+        EXPECT_EQ(fullyResolveNameToWidget(node->contextMenuTarget), c.target);
+        QStringList lines;
+        for (const auto& item : node->items) {
+            lines << (item.name.isNull() ? QString("-") : item.name);
+            for (const auto& child : item.children) {
+                lines << "  " + (child.name.isNull() ? QString("-") : child.name);
+                EXPECT_TRUE(child.unnamedReason.contains("contextMenuSelect chooses only"));
+            }
+        }
+        EXPECT_EQ(lines, c.items);
+        // Each item is what contextMenuSelect reads: an action of that menu after a name of it.
+        for (const auto& item : node->items) {
+            QStringList nodes = item.name.split('.');
+            const QString last = nodes.takeLast();
+            EXPECT_NE(Rox_ActionMatching::findActionByNode(c.menu->actions(), last), nullptr);
+            if (!nodes.isEmpty()) {
+                EXPECT_EQ(fullyResolveNameToWidget(nodes.join('.')), c.menu);
+            }
+        }
+    }
+    // Two widgets that ask for menus of their own beside a menu of the window: no guess.
+    auto* second = new QLabel("Another");
+    second->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(second);
+    QApplication::processEvents();
+    for (const auto& top : Vel_Toolkit::widgetTree()) {
+        if (top.objectName == "ContextMenu") {
+            EXPECT_TRUE(top.contextMenuTarget.isNull());
+            EXPECT_TRUE(top.contextMenuReason.contains("cannot tell which one opens it"))
+                << top.contextMenuReason.toStdString();
+        }
+    }
 }
 
 } // namespace

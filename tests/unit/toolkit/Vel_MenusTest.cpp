@@ -17,6 +17,7 @@ namespace {
 using Vel_Platform::INPUT;
 
 const unsigned kMove = 0xC001;
+const unsigned short kEscape = 0x1B;
 
 // Absolute coordinates as the device computes them for the 1920 x 1080 recording screen.
 INPUT moveRecord(const QPoint& p) {
@@ -315,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
         ContextFailureCase{"Window.Nothing", "Tools.Run", ContextSent::Nothing,
                            "contextMenuSelect(\"Tools.Run\"): nothing to right-click: node "
                            "\"Nothing\" matched nothing below QMainWindow \"Window\", the match "
-                           "of \"Window\""},
+                           "of \"Window\"; nearest there: \"Plain\", \"Tools\", \"Off\", "
+                           "\"More\", \"TestBar\" (and 1 more)"},
         ContextFailureCase{"Window.Plain", "", ContextSent::Nothing,
                            "contextMenuSelect(\"\"): the item names nothing (it is empty or "
                            "holds an empty node)"},
@@ -354,7 +356,21 @@ INSTANTIATE_TEST_SUITE_P(
                            "disabled"},
         ContextFailureCase{"Window.Plain", "Tools.Hidden", ContextSent::RightClickAndEscape,
                            "contextMenuSelect(\"Tools.Hidden\"): the right click on "
-                           "\"Window.Plain\": item \"Hidden\" of the menu it opened is hidden"}),
+                           "\"Window.Plain\": item \"Hidden\" of the menu it opened is hidden"},
+        // A path of the menu's items: each later node is read in the sub-menu before it, and
+        // nothing on the way is clicked when a node names nothing there.
+        ContextFailureCase{"Window.Plain", "More Things.Nope", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"More Things.Nope\"): the right click on "
+                           "\"Window.Plain\": the sub-menu \"More Things\" holds no item "
+                           "\"Nope\" (it holds: Deep Item)"},
+        ContextFailureCase{"Window.Plain", "Run Now.Deep", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"Run Now.Deep\"): the right click on "
+                           "\"Window.Plain\": item \"Run Now\" of the menu it opened opens no "
+                           "sub-menu, so it holds no item \"Deep\""},
+        ContextFailureCase{"Window.Plain", "Old Stuff.Deep", ContextSent::RightClickAndEscape,
+                           "contextMenuSelect(\"Old Stuff.Deep\"): the right click on "
+                           "\"Window.Plain\": item \"Old Stuff\" of the menu it opened is "
+                           "disabled"}),
     [](const testing::TestParamInfo<ContextFailureCase>& info) {
         return "Case" + std::to_string(info.index);
     });
@@ -404,6 +420,89 @@ TEST_F(MenuSelection, ContextMenuSelectReadsTheItemInTheMenuThatOpened) {
                   std::vector<QPoint>{centreOfAction(tools, c.clicked)});
         tools->close();
     }
+}
+
+// A path of the menu's items by text or object name: the sub-menu is opened as a person opens
+// it, by a click on its item, and the item is clicked in it once it shows.
+TEST_F(MenuSelection, ContextMenuSelectOpensTheSubMenuOfAPathAndClicksTheItemInIt) {
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    const QPoint plainCentre = plain->mapToGlobal(plain->rect().center());
+    for (const char* item : {"More Things.Deep Item", "More.Deep", "More Things.Deep"}) {
+        SCOPED_TRACE(item);
+        session.clear();
+        QCursor::setPos(0, 0);
+        QPoint moreItem;
+        // The application: Tools opens on the right click, More on the click on its item.
+        Vel_ScopedYieldHook application([&] {
+            const size_t records = session.records().size();
+            if (records == 3 && !tools->isVisible()) {
+                tools->popup(plainCentre);
+                moreItem = centreOfAction(tools, more->menuAction());
+            }
+            if (records == 6 && !more->isVisible())
+                more->popup(moreItem + QPoint(60, 0));
+        });
+        EXPECT_TRUE(Vel_Toolkit::contextMenuSelect("Window.Plain", item))
+            << Vel_Toolkit::lastFailureReason().toStdString();
+        EXPECT_EQ(leftClickPoints(session.records()),
+                  (std::vector<QPoint>{moreItem, centreOfAction(more, deep)}));
+        more->close();
+        tools->close();
+    }
+}
+
+// A sub-menu that does not open, or opens with the item disabled, fails with the reason, and
+// every popup the call opened is closed again; nothing is triggered.
+TEST_F(MenuSelection, ContextMenuSelectClosesEveryPopupItOpenedWhenTheSubMenuFails) {
+    auto* plain = window->findChild<QPushButton*>("Plain");
+    const QPoint plainCentre = plain->mapToGlobal(plain->rect().center());
+    const struct {
+        bool opens;
+        const char* reason;
+    } cases[] = {
+        {false, "contextMenuSelect(\"More Things.Deep Item\"): the right click on "
+                "\"Window.Plain\": the click on item \"More Things\" opened no sub-menu"},
+        {true, "contextMenuSelect(\"More Things.Deep Item\"): the right click on "
+               "\"Window.Plain\": item \"Deep Item\" of the sub-menu \"More Things\" is "
+               "disabled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        session.clear();
+        QCursor::setPos(0, 0);
+        deep->setEnabled(true);
+        size_t escapesSeen = 0;
+        Vel_ScopedYieldHook application([&] {
+            const std::vector<INPUT> records = session.records();
+            if (records.size() == 3 && !tools->isVisible())
+                tools->popup(plainCentre);
+            // Each Escape closes the active popup, as the application would.
+            size_t escapes = 0;
+            for (const INPUT& record : records)
+                escapes += record.type == Vel_Platform::VEL_INPUT_KEYBOARD &&
+                                   record.ki.wVk == kEscape &&
+                                   !(record.ki.dwFlags & Vel_Platform::VEL_KEYEVENTF_KEYUP)
+                               ? 1
+                               : 0;
+            for (; escapesSeen < escapes; ++escapesSeen)
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+            // As applications do in aboutToShow: the item is disabled as its menu opens.
+            if (c.opens && records.size() == 6 && !more->isVisible()) {
+                deep->setEnabled(false);
+                more->popup(plainCentre + QPoint(120, 0));
+            }
+        });
+        EXPECT_FALSE(Vel_Toolkit::contextMenuSelect("Window.Plain", "More Things.Deep Item"));
+        EXPECT_EQ(Vel_Toolkit::lastFailureReason().toStdString(), c.reason);
+        EXPECT_EQ(leftClickPoints(session.records()).size(), 1u) << "the sub-menu's item only";
+        EXPECT_EQ(escapesSeen, c.opens ? 2u : 1u) << "one Escape for each popup it opened";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(tools->isVisible());
+        EXPECT_FALSE(more->isVisible());
+        EXPECT_TRUE(triggered.isEmpty());
+    }
+    deep->setEnabled(true);
 }
 
 // An application that makes a new menu for each request, with the name of the one before, which

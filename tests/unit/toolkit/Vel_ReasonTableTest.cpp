@@ -6,7 +6,9 @@
 #include "Vel_DataModelWait.h"
 #include "Vel_DragAndDrop.h"
 #include "Vel_FailureReason.h"
+#include "Vel_Fill.h"
 #include "Vel_HierarchyNames.h"
+#include "Vel_ImageComparison.h"
 #include "Vel_KeyOperations.h"
 #include "Vel_KeyboardDevice.h"
 #include "Vel_MenuItemState.h"
@@ -22,8 +24,15 @@
 #include "Rox_TreeWidget.h"
 #include "Rox_TreeWidgetItem.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
@@ -299,6 +308,96 @@ TEST_F(ReasonTable, EveryFailurePathNamesItsPartAndSuccessClearsIt) {
         EXPECT_TRUE(c.succeed()) << "the call did not succeed";
         EXPECT_EQ(lastFailureReason().toStdString(), "") << "a success clears the reason";
     }
+}
+
+// Texts of the application and of the caller that hold "%1", "%L1" or "%%" are reported as they
+// are: a reason is never a format that such a text could take part in.
+TEST_F(ReasonTable, PercentSignsInNamesTextsAndPropertiesAreReportedUnchanged) {
+    QLayout* layout = window->centralWidget()->layout();
+    auto* field = new QLineEdit("%2 left %%");
+    field->setObjectName("Pct%1");
+    field->setProperty("%2", QStringLiteral("%1 of %L1 %%"));
+    layout->addWidget(field);
+    auto* files = new QPushButton("%1 of %2 files");
+    layout->addWidget(files);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString approved = QDir(folder.path()).filePath("%1 %L1 %% approved.png");
+    ASSERT_TRUE(QImage(3, 2, QImage::Format_ARGB32).save(approved, "PNG"));
+    // Widgets added to a shown window stay hidden until shown.
+    field->show();
+    files->show();
+    ASSERT_TRUE(vel_showAndActivate(window.get()));
+    field->setFocus();
+    const QSize plain = window->findChild<QWidget*>("Plain")->size();
+
+    struct PercentCase {
+        const char* family;
+        std::function<bool()> fail;
+        QString reason;
+        bool whole; // else the reason's start: what follows it depends on the window's widgets
+    };
+    const std::vector<PercentCase> cases = {
+        // The recording backend plays no keys: the field keeps its text.
+        {"fill", [] { return !Vel_Toolkit::Detail::fillWithin("Window.Pct%1", "%1 of %L1", 20); },
+         "fill(\"Window.Pct%1\"): the field shows \"%2 left %%\" after 20 ms, not \"%1 of %L1\"",
+         true},
+        {"property named %2",
+         [] { return !Vel_Toolkit::waitForProperty("Window.Pct%1", "%2", "x", 0); },
+         "waitForProperty(\"Window.Pct%1\"): property \"%2\" was \"%1 of %L1 %%\" after 0 ms, "
+         "not \"x\"",
+         true},
+        {"image path",
+         [&] { return !Vel_Toolkit::compareWidgetImage("Window.Plain", approved, 0); },
+         "compareWidgetImage(\"Window.Plain\"): the grab is " + QString::number(plain.width()) +
+             "x" + QString::number(plain.height()) + ", the approved image \"" + approved +
+             "\" 3x2",
+         true},
+        {"button text",
+         [] { return !Vel_Toolkit::find("Window.'%1 of %2 filez'", nullptr).getWidget(); },
+         "find(\"Window.'%1 of %2 filez'\"): node \"'%1 of %2 filez'\" matched nothing below "
+         "QMainWindow \"Window\", the match of \"Window\"; nearest there: \"'%1 of %2 files'\"",
+         false},
+    };
+    for (const PercentCase& c : cases) {
+        SCOPED_TRACE(c.family);
+        session.backend().refuseRecord(0);
+        EXPECT_TRUE(c.fail()) << "the call did not fail";
+        const QString reason = lastFailureReason();
+        if (c.whole)
+            EXPECT_EQ(reason.toStdString(), c.reason.toStdString());
+        else
+            EXPECT_TRUE(reason.startsWith(c.reason)) << reason.toStdString();
+    }
+}
+
+// A long text of "%N" against a long expected value once made a reason of the one times the
+// other; now a reason keeps its start and end within the bound and says its whole length.
+TEST_F(ReasonTable, ALongTextAgainstALongValueGivesABoundedReason) {
+    const int kLabelRepeats = 4000;
+    const int kValueLength = 16000;
+    auto* label = new QLabel(QString("%4").repeated(kLabelRepeats));
+    label->setObjectName("Long");
+    window->centralWidget()->layout()->addWidget(label);
+    const QString value(kValueLength, QLatin1Char('x'));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(Vel_Toolkit::waitForProperty("Window.Long", "text", value, 0));
+    const QString reason = lastFailureReason();
+    const qint64 hangBoundMs = 20000;
+    EXPECT_LT(timer.elapsed(), hangBoundMs);
+    EXPECT_LE(reason.size(), Vel_Toolkit::Detail::kMaxFailureReasonLength);
+    EXPECT_TRUE(reason.startsWith("waitForProperty(\"Window.Long\"): property \"text\" was "
+                                  "\"%4%4%4"))
+        << reason.left(200).toStdString();
+    EXPECT_TRUE(reason.endsWith("xxxx\"")) << reason.right(200).toStdString();
+    const int whole =
+        QString("waitForProperty(\"Window.Long\"): property \"text\" was \"\" after 0 ms, not \"\"")
+            .size() +
+        2 * kLabelRepeats + kValueLength;
+    EXPECT_TRUE(
+        reason.contains("(" + QLocale(QLocale::English).toString(whole) + " characters in all)"))
+        << reason.toStdString();
 }
 
 } // namespace

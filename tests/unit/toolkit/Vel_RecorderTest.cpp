@@ -177,8 +177,29 @@ TEST_F(RecorderTest, MenuWalkIsOneSelectionAndAContextMenuReplacesItsRightClick)
     EXPECT_EQ(recorded(), QStringList({
                               "menuBarSelect(\"MenuBar\", \"File.Export.Image.PNG\")",
                               "menuBarSelect(\"MenuBar\", \"File.SaveAs\")",
-                              "contextMenuSelect(\"ContextArea\", \"ContextMenu.Copy\")",
+                              "contextMenuSelect(\"ContextArea\", \"Copy\")",
                           }));
+}
+
+// A context menu and sub-menu without object names, as most programs make them: the step is the
+// path of item texts in the menu that the right click opens, which contextMenuSelect reads.
+TEST_F(RecorderTest, AContextMenuItemOfAnUnnamedSubMenuIsItsTextPath) {
+    QWidget* area = child("ContextArea");
+    QMenu menu(area);
+    menu.addAction("Copy Username");
+    QMenu* openWith = menu.addMenu("Open With");
+    QAction* editor = openWith->addAction("Editor");
+    click(area, Qt::RightButton);
+    menu.popup(area->mapToGlobal(area->rect().center()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    click(&menu, Qt::LeftButton, menu.actionGeometry(openWith->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openWith->isVisible(); }));
+    bool triggered = false;
+    QObject::connect(editor, &QAction::triggered, [&triggered] { triggered = true; });
+    click(openWith, Qt::LeftButton, openWith->actionGeometry(editor).center());
+    ASSERT_TRUE(triggered);
+    EXPECT_EQ(recorded(),
+              QStringList({"contextMenuSelect(\"ContextArea\", \"Open With.Editor\")"}));
 }
 
 TEST_F(RecorderTest, MenuItemThatNoNodeCanNameIsACommentSayingWhatToSet) {

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QList>
 #include <QMap>
 #include <QPushButton>
@@ -293,6 +296,198 @@ TEST_F(PlainTrees, ALazilyFilledNodeIsWaitedFor) {
     });
     EXPECT_TRUE(Vel_Toolkit::openEachNodeInTreeHierarchy("Window.PlainTree", "Lazy"));
     EXPECT_EQ(lazy->childCount(), 1);
+}
+
+// Trees that draw no expander a press opens: a places list (top nodes open on a double click), one
+// that opens only on the keyboard, one whose items the user may not expand, one whose tree column
+// is hidden, and a host tree without root decoration. One with moved sections keeps its arrow.
+class TreesWithoutExpanders : public testing::Test {
+protected:
+    static constexpr unsigned short kRightKey = 0x27;
+
+    void SetUp() override {
+        session.moveCursorWithRecords();
+        window = std::make_unique<QWidget>();
+        window->setObjectName("Window");
+        auto* layout = new QGridLayout(window.get());
+        places = addView("Places", {"Devices", "Network"});
+        places->setRootIsDecorated(false);
+        keyed = addView("Keyed", {"Alpha", "Beta"});
+        keyed->setRootIsDecorated(false);
+        keyed->setExpandsOnDoubleClick(false);
+        fixed = addView("Fixed", {"Top"});
+        fixed->setItemsExpandable(false);
+        fixed->expand(fixed->model()->index(0, 0));
+        keyHidden = addView("KeyHidden", {"Group"});
+        keyHidden->setColumnHidden(0, true);
+        moved = addView("Moved", {"Root"});
+        moved->header()->moveSection(1, 0);
+        host = new Rox_TreeWidget;
+        host->setObjectName("Host");
+        host->setRootIsDecorated(false);
+        hostTop = new Rox_TreeWidgetItem(host, {"Top"});
+        new Rox_TreeWidgetItem(hostTop, {"Child"});
+        int at = 0;
+        for (QWidget* widget :
+             std::initializer_list<QWidget*>{places, keyed, fixed, keyHidden, moved, host}) {
+            layout->addWidget(widget, at / 2, at % 2);
+            ++at;
+        }
+        window->setGeometry(0, 0, 800, 600); // inside the offscreen screen
+        window->show();
+        QApplication::processEvents();
+    }
+
+    // A view over its own model: each top text with a child "Inner" that has a child "Leaf",
+    // in two columns: the text and a size.
+    QTreeView* addView(const char* name, const QStringList& tops) {
+        auto model = std::make_unique<QStandardItemModel>();
+        model->setHorizontalHeaderLabels({"Name", "Size"});
+        for (const QString& text : tops) {
+            auto* top = new QStandardItem(text);
+            auto* inner = new QStandardItem("Inner");
+            inner->appendRow({new QStandardItem("Leaf"), new QStandardItem("1")});
+            top->appendRow({inner, new QStandardItem("2")});
+            model->appendRow({top, new QStandardItem("3")});
+        }
+        auto* view = new QTreeView;
+        view->setObjectName(name);
+        view->setModel(model.get());
+        models.push_back(std::move(model));
+        return view;
+    }
+
+    static QPoint centreOf(QTreeView* tree, const QModelIndex& index) {
+        return tree->viewport()->mapToGlobal(tree->visualRect(index).center());
+    }
+    static std::vector<INPUT> clickAt(const QPoint& point) {
+        const double sx = 65536.0 / 1920, sy = 65536.0 / 1080;
+        return {vel_mouseRecord(static_cast<int>(point.x() * sx + sx * 0.5),
+                                static_cast<int>(point.y() * sy + sy * 0.5), 0xC001),
+                vel_mouseRecord(0, 0, 0x0002), vel_mouseRecord(0, 0, 0x0004)};
+    }
+    static std::vector<INPUT> doubleClickAt(const QPoint& point) {
+        std::vector<INPUT> records = clickAt(point);
+        records.push_back(vel_mouseRecord(0, 0, 0x0002));
+        records.push_back(vel_mouseRecord(0, 0, 0x0004));
+        return records;
+    }
+    static std::vector<INPUT> rightKey() { return vel_tap(kRightKey); }
+
+    Vel_RecordingSession session;
+    std::unique_ptr<QWidget> window;
+    std::vector<std::unique_ptr<QStandardItemModel>> models;
+    QTreeView* places = nullptr;
+    QTreeView* keyed = nullptr;
+    QTreeView* fixed = nullptr;
+    QTreeView* keyHidden = nullptr;
+    QTreeView* moved = nullptr;
+    Rox_TreeWidget* host = nullptr;
+    Rox_TreeWidgetItem* hostTop = nullptr;
+};
+
+TEST_F(TreesWithoutExpanders, ANodeOpensOnADoubleClickOnTheItemWhereTheViewExpandsOnOne) {
+    const auto top = [](QTreeView* tree, int row) { return tree->model()->index(row, 0); };
+    const struct {
+        QTreeView* tree;
+        const char* name;
+        const char* path;
+        QModelIndex node;  // what opens
+        QModelIndex aimed; // the cell the double click is on
+    } cases[] = {
+        {places, "Window.Places", "Network", top(places, 1), top(places, 1)},
+        // Below the top a node would show an arrow, but the user may not expand items.
+        {fixed, "Window.Fixed", "Top.Inner", fixed->model()->index(0, 0, top(fixed, 0)),
+         fixed->model()->index(0, 0, top(fixed, 0))},
+        // The tree's column is hidden: the row is aimed at in its first shown column.
+        {keyHidden, "Window.KeyHidden", "3", top(keyHidden, 0),
+         top(keyHidden, 0).siblingAtColumn(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.clear();
+        const std::vector<INPUT> expected = doubleClickAt(centreOf(c.tree, c.aimed));
+        EXPECT_FALSE(Vel_Toolkit::openTreeNode(c.name, c.path)) << "nothing opened it";
+        EXPECT_NE(Vel_Toolkit::lastFailureReason().indexOf(
+                      "did not stay open after the double click on the item"),
+                  -1)
+            << Vel_Toolkit::lastFailureReason().toStdString();
+        EXPECT_EQ(session.records(), expected);
+        session.clear();
+        // The application opens the node on the double click.
+        Vel_ScopedYieldHook opensOnDoubleClick([&] {
+            if (session.records().size() >= 5)
+                c.tree->expand(c.node);
+        });
+        EXPECT_TRUE(Vel_Toolkit::openTreeNode(c.name, c.path));
+        EXPECT_EQ(session.records(), expected);
+        EXPECT_TRUE(c.tree->isExpanded(c.node));
+    }
+}
+
+TEST_F(TreesWithoutExpanders, AViewThatDoesNotExpandOnADoubleClickTakesRightOnTheCurrentItem) {
+    const QModelIndex beta = keyed->model()->index(1, 0);
+    const std::vector<INPUT> click = clickAt(centreOf(keyed, beta));
+    // Nothing makes the item current: no Right goes to another item.
+    EXPECT_FALSE(Vel_Toolkit::openTreeNode("Window.Keyed", "Beta"));
+    EXPECT_NE(Vel_Toolkit::lastFailureReason().indexOf("did not make it current"), -1)
+        << Vel_Toolkit::lastFailureReason().toStdString();
+    EXPECT_EQ(session.records(), click);
+
+    session.clear();
+    Vel_ScopedYieldHook asTheViewTakesThem([&] {
+        const size_t count = session.records().size();
+        if (count >= click.size() && keyed->currentIndex() != beta) {
+            keyed->setFocus();
+            keyed->setCurrentIndex(beta);
+        }
+        if (count >= click.size() + 2)
+            keyed->expand(beta);
+    });
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.Keyed", "Beta"));
+    std::vector<INPUT> expected = click;
+    const std::vector<INPUT> right = rightKey();
+    expected.insert(expected.end(), right.begin(), right.end());
+    EXPECT_EQ(session.records(), expected);
+
+    // An item already current in the focused view needs no click.
+    keyed->collapse(beta);
+    session.clear();
+    Vel_ScopedYieldHook opensOnRight([&] {
+        if (session.records().size() >= right.size())
+            keyed->expand(beta);
+    });
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.Keyed", "Beta"));
+    EXPECT_EQ(session.records(), right);
+}
+
+TEST_F(TreesWithoutExpanders, AHostTreeWithoutRootDecorationOpensOnADoubleClickAndIsWaitedFor) {
+    Vel_DebugCapture debug;
+    const QRect rect = host->visualItemRect(hostTop);
+    const std::vector<INPUT> expected = doubleClickAt(host->viewport()->mapToGlobal(rect.center()));
+    Vel_ScopedYieldHook opensOnDoubleClick([&] {
+        if (session.records().size() >= 5)
+            hostTop->setExpanded(true);
+    });
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.Host", "Top"))
+        << Vel_Toolkit::lastFailureReason().toStdString();
+    EXPECT_EQ(session.records(), expected);
+    EXPECT_EQ(debug.messages(), QStringList{"Tree does not have Loading connection"});
+}
+
+// Sections moved: the name is read in the first shown column, the arrow stays in the tree's.
+TEST_F(TreesWithoutExpanders, AnExpanderStaysInTheTreesColumnWhenSectionsMove) {
+    const QModelIndex root = moved->model()->index(0, 0);
+    ASSERT_EQ(moved->header()->visualIndex(1), 0);
+    const QRect rect = moved->visualRect(root);
+    const QPoint arrow = moved->viewport()->mapToGlobal(
+        QPoint(rect.left() - moved->indentation() / 2, rect.center().y()));
+    Vel_ScopedYieldHook opensOnClick([&] {
+        if (session.records().size() >= 3)
+            moved->expand(root);
+    });
+    EXPECT_TRUE(Vel_Toolkit::openTreeNode("Window.Moved", "3"));
+    EXPECT_EQ(session.records(), clickAt(arrow));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,6 +124,39 @@ TEST_F(Waits, PropertiesAreWaitedForAndRead) {
     EXPECT_TRUE(Vel_Toolkit::waitForProperty("WaitWindow.Edit", "dynamicMark", 7, 0));
 }
 
+// An empty or never-set text is a value, the empty one, for a widget's property and for an
+// item's: a cell with an empty item, a cell of the model with no item behind it, a property never
+// set. Only a missing target or property reads as no value.
+TEST_F(Waits, EmptyAndNullTextsReadAsTheEmptyText) {
+    auto* cells = new QTableWidget(2, 2);
+    cells->setObjectName("Cells");
+    cells->setItem(0, 0, new QTableWidgetItem("full"));
+    cells->setItem(0, 1, new QTableWidgetItem(""));
+    window->layout()->addWidget(cells);
+    edit->setText("");
+    const struct {
+        const char* name;
+        const char* property;
+        const char* text;
+    } cases[] = {
+        {"WaitWindow.Cells.#0,0", "text", "full"}, {"WaitWindow.Cells.#0,1", "text", ""},
+        {"WaitWindow.Cells.#1,0", "text", ""},     {"WaitWindow.Cells.#0,0", "toolTip", ""},
+        {"WaitWindow.Edit", "text", ""},           {"WaitWindow.Edit", "placeholderText", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.property);
+        const QVariant value = Vel_Toolkit::widgetProperty(c.name, c.property);
+        EXPECT_TRUE(lastFailureReason().isEmpty()) << lastFailureReason().toStdString();
+        ASSERT_EQ(value.userType(), QMetaType::QString);
+        EXPECT_FALSE(value.isNull()) << "a null string reads as no value";
+        EXPECT_FALSE(value.toString().isNull());
+        EXPECT_EQ(value.toString(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(Vel_Toolkit::waitForProperty(c.name, c.property, QString::fromUtf8(c.text), 0));
+    }
+    EXPECT_FALSE(Vel_Toolkit::widgetProperty("WaitWindow.Cells.#5,0", "text").isValid());
+    EXPECT_FALSE(lastFailureReason().isEmpty());
+}
+
 struct PropertyFailure {
     const char* name;
     const char* property;
@@ -133,7 +167,7 @@ TEST_F(Waits, PropertyFailuresNameWhatIsMissing) {
     const PropertyFailure cases[] = {
         {"WaitWindow.Nope", "text",
          "widgetProperty(\"WaitWindow.Nope\"): node \"Nope\" matched nothing below QWidget "
-         "\"WaitWindow\", the match of \"WaitWindow\""},
+         "\"WaitWindow\", the match of \"WaitWindow\"; nearest there: \"Later\", \"Edit\""},
         {"WaitWindow.Edit", "noSuchProperty",
          "widgetProperty(\"WaitWindow.Edit\"): QLineEdit \"Edit\" has no property "
          "\"noSuchProperty\""},

@@ -12,8 +12,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -932,6 +934,168 @@ TEST_F(ShownItems, ATabOutOfItsBarIsLeftToTheBarsScrollButtons) {
     ASSERT_EQ(first.kind, Result::Item);
     EXPECT_TRUE(shownBar.contains(Rox_ItemNodes::globalRect(first.item)));
     EXPECT_EQ(first.point, Rox_ItemNodes::globalRect(first.item).center());
+}
+
+// ---- Rows named by their first shown column --------------------------------------------------
+
+// Views whose model column 0 is not what they show first: a tree view drawn as a table over a
+// flat model with its key column hidden, a real tree with its key column hidden, a table and a
+// tree whose sections were moved.
+class ShownColumns : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<QWidget>();
+        window->setObjectName("columnsWindow");
+        window->resize(600, 800);
+        auto* layout = new QVBoxLayout(window.get());
+
+        flat.setHorizontalHeaderLabels({"Group", "Title", "Username"});
+        const char* entries[][3] = {{"Banking", "MyBank", "alice"}, {"Mail", "Mailbox", "bob"}};
+        for (const auto& entry : entries)
+            flat.appendRow({new QStandardItem(entry[0]), new QStandardItem(entry[1]),
+                            new QStandardItem(entry[2])});
+        entryView = addTree("entryView", &flat);
+        entryView->setRootIsDecorated(false);
+        entryView->setColumnHidden(0, true);
+
+        // The key in column 0, hidden; the name in column 1; children below column 0 as ever.
+        contexts.setHorizontalHeaderLabels({"Key", "Name"});
+        auto* settingsKey = new QStandardItem("ctx-7");
+        settingsKey->appendRow({new QStandardItem("ctx-8"), new QStandardItem("payload tab")});
+        contexts.appendRow({new QStandardItem("ctx-1"), new QStandardItem("MainWindow")});
+        contexts.appendRow({settingsKey, new QStandardItem("SettingsDialog")});
+        contextView = addTree("Contexts", &contexts);
+        contextView->setColumnHidden(0, true);
+        contextView->expandAll();
+
+        moved = new QTableWidget(2, 2, window.get());
+        moved->setObjectName("movedTable");
+        moved->setHorizontalHeaderLabels({"Key", "Title"});
+        const char* rows[][2] = {{"k1", "First title"}, {"k2", "Second title"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                moved->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+        moved->horizontalHeader()->moveSection(1, 0); // Title shows before Key
+        layout->addWidget(moved);
+
+        window->show();
+        QApplication::processEvents();
+    }
+
+    QTreeView* addTree(const char* name, QStandardItemModel* model) {
+        auto* tree = new QTreeView(window.get());
+        tree->setObjectName(name);
+        tree->setModel(model);
+        window->layout()->addWidget(tree);
+        return tree;
+    }
+
+    std::unique_ptr<QWidget> window;
+    QStandardItemModel flat;
+    QStandardItemModel contexts;
+    QTreeView* entryView = nullptr;
+    QTreeView* contextView = nullptr;
+    QTableWidget* moved = nullptr;
+};
+
+TEST_F(ShownColumns, RowsAreNamedByTheirFirstShownColumnAndPositionsStayModelColumns) {
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* text; // nullptr: names nothing
+        int row;
+        int column;
+    } cases[] = {
+        {"entryView.MyBank", Kind::TreeItem, "MyBank", 0, 1},
+        {"entryView.Mailbox", Kind::TreeItem, "Mailbox", 1, 1},
+        {"entryView.MyBank.Username", Kind::TreeItem, "alice", 0, 2}, // a cell by its header
+        {"entryView.Mailbox.Title", Kind::TreeItem, "Mailbox", 1, 1},
+        {"entryView.MyBank.Group", Kind::None, nullptr, -1, -1}, // a hidden column's header
+        {"entryView.MyBank.Username.Title", Kind::None, nullptr, -1, -1}, // a cell has no cells
+        {"entryView.Banking", Kind::None, nullptr, -1, -1}, // the hidden column is not read
+        {"entryView.{text~=Bank}", Kind::TreeItem, "MyBank", 0, 1},
+        {"entryView.#1", Kind::TreeItem, "Mailbox", 1, 1},
+        {"entryView.#0,0", Kind::TreeItem, "Banking", 0, 0}, // model columns, hidden or not
+        {"entryView.#0,2", Kind::TreeItem, "alice", 0, 2},
+        {"Contexts.SettingsDialog", Kind::TreeItem, "SettingsDialog", 1, 1},
+        {"Contexts.SettingsDialog.payload tab", Kind::TreeItem, "payload tab", 0, 1},
+        {"Contexts.SettingsDialog.{text~=payload}", Kind::TreeItem, "payload tab", 0, 1},
+        {"Contexts.{text~=Settings}.#0", Kind::TreeItem, "payload tab", 0, 1},
+        {"Contexts.ctx-7", Kind::None, nullptr, -1, -1},
+        {"movedTable.First title", Kind::TableRow, "First title", 0, 1},
+        {"movedTable.Second title.Key", Kind::TableCell, "k2", 1, 0},
+        {"movedTable.k1", Kind::None, nullptr, -1, -1},
+        {"movedTable.#0,0", Kind::TableCell, "k1", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result found = find(c.name);
+        if (!c.text) {
+            EXPECT_NE(found.kind, Result::Item);
+            continue;
+        }
+        ASSERT_EQ(found.kind, Result::Item);
+        EXPECT_EQ(found.item.kind, c.kind);
+        EXPECT_EQ(Rox_ItemNodes::itemText(found.item), QString(c.text));
+        EXPECT_EQ(found.item.index.row(), c.row);
+        EXPECT_EQ(found.item.index.column(), c.column);
+        // Only a position reaches a hidden column's cell, which is not shown.
+        const bool hiddenCell = found.widget == entryView && c.column == 0;
+        EXPECT_EQ(Rox_ItemNodes::isShown(found.item), !hiddenCell);
+        if (hiddenCell)
+            continue;
+        // The point is on the cell read, so a press lands where the name says.
+        ASSERT_TRUE(Rox_ItemNodes::globalRect(found.item).isValid());
+        const Rox_ItemNodes::Item at = Rox_ItemNodes::itemAt(found.widget, found.point);
+        EXPECT_EQ(at.index, found.item.index);
+    }
+    const Rox_ItemNodes::TreePath path =
+        Rox_ItemNodes::readTreePath(contextView, {"SettingsDialog", "Nothing"});
+    EXPECT_FALSE(path.item.valid());
+    EXPECT_EQ(path.missing, "Nothing");
+    EXPECT_EQ(Rox_ItemNodes::itemText(path.deepest), "SettingsDialog");
+}
+
+// What the inspector and the recorder read: each row's one node and the name of the item at a
+// point, both by the shown column, proven by resolving back.
+TEST_F(ShownColumns, RowsAreListedAndNamedAtAPointByTheShownColumn) {
+    int more = -1;
+    QStringList nodes;
+    for (const Rox_ItemNodes::Item& item : Rox_ItemNodes::childItems(entryView, nullptr, 10, more))
+        nodes << Rox_ItemNodes::nodeOf(item, false);
+    EXPECT_EQ(nodes, (QStringList{"MyBank", "Mailbox"}));
+    nodes.clear();
+    for (const Rox_ItemNodes::Item& item : Rox_ItemNodes::childItems(moved, nullptr, 10, more))
+        nodes << Rox_ItemNodes::nodeOf(item, false);
+    EXPECT_EQ(nodes, (QStringList{"First title", "Second title"}));
+
+    const auto cellCentre = [](QTreeView* tree, const QModelIndex& index) {
+        return tree->viewport()->mapToGlobal(tree->visualRect(index).center());
+    };
+    const struct {
+        QTreeView* tree;
+        QModelIndex index;
+        const char* byText;
+        const char* byPosition;
+    } cases[] = {
+        {entryView, flat.index(0, 1), "entryView.MyBank", "entryView.#0"},
+        {entryView, flat.index(1, 2), "entryView.Mailbox.Username", "entryView.#1,2"},
+        {contextView, contexts.index(0, 1, contexts.index(1, 0)),
+         "Contexts.SettingsDialog.payload tab", "Contexts.#1.#0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byText);
+        const Rox_ItemNodes::Item at = Rox_ItemNodes::itemAt(c.tree, cellCentre(c.tree, c.index));
+        ASSERT_EQ(at.index, c.index);
+        const QString holder = c.tree->objectName() + ".";
+        EXPECT_EQ(holder + Rox_ItemNodes::nodesOf(at, false).join('.'), c.byText);
+        EXPECT_EQ(holder + Rox_ItemNodes::nodesOf(at, true).join('.'), c.byPosition);
+        for (const char* name : {c.byText, c.byPosition}) {
+            const Result back = find(name);
+            EXPECT_EQ(back.kind, Result::Item) << name;
+            EXPECT_EQ(back.item.index, c.index) << name;
+        }
+    }
 }
 
 } // namespace

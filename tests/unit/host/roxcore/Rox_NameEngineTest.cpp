@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -55,6 +56,28 @@ TEST(NameEngineParse, SplitsOnceIntoTypedNodes) {
         {"t.nodeExpander(A.B)", false, {"t", "nodeExpander(A", "B)"}, -1},
         {"t.nodeExpander(A.B", true, {"t", "nodeExpander(A", "B"}, -1},
         {"", false, {}, -1},
+        // A quoted value in braces may hold a full stop: the name splits outside it only.
+        {"{text='notes.txt'}", false, {"{text='notes.txt'}"}, -1},
+        {"QLabel{text='v1.2'}", false, {"QLabel{text='v1.2'}"}, -1},
+        {"clips.{text='v1.2 notes'}", false, {"clips", "{text='v1.2 notes'}"}, -1},
+        {"a.{text~='x.y',toolTip='p.q'}[1].b",
+         false,
+         {"a", "{text~='x.y',toolTip='p.q'}[1]", "b"},
+         -1},
+        {"{text='it\\'s.x'}.b", false, {"{text='it\\'s.x'}", "b"}, -1},
+        {"{text='a.b'}..c", false, {"{text='a.b'}"}, 13},
+        {"t.nodeExpander({text='A.B'}).c", false, {"t", "nodeExpander({text='A.B'})", "c"}, -1},
+        // Everything else splits on every "." as it always has: a bare value, a quoted button
+        // node, a quote not after "=" or outside braces, one never closed, one closed early.
+        {"clips.{text=v1.2}", false, {"clips", "{text=v1", "2}"}, -1},
+        {"MainWindow.'v1.2'", false, {"MainWindow", "'v1", "2'"}, -1},
+        {"'{text='a.b'}'", false, {"'{text='a", "b'}'"}, -1},
+        {"x='a.b'", false, {"x='a", "b'"}, -1},
+        {"{text=it's.x'}", false, {"{text=it's", "x'}"}, -1},
+        {"{text='ID3v2.4.0}", false, {"{text='ID3v2", "4", "0}"}, -1},
+        {"{text='a'.b}", false, {"{text='a'", "b}"}, -1},
+        // A value's quote closes at the next quote, wherever that is.
+        {"{a='x.{b='y.z'}", false, {"{a='x.{b='y", "z'}"}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,6 +93,55 @@ TEST(NameEngineParse, SplitsOnceIntoTypedNodes) {
     const Rox_NameEngine::ParsedName quoted = Rox_NameEngine::parse("'Don't save'", false);
     EXPECT_EQ(quoted.nodes.at(0).form, Rox_NameEngine::Node::Quoted);
     EXPECT_FALSE(quoted.nodes.at(0).selectorCandidate);
+    // A quote never closed, at the front of a long name: every node after it splits as before.
+    const QString tail = QStringLiteral(".z").repeated(30000);
+    const Rox_NameEngine::ParsedName many =
+        Rox_NameEngine::parse(QStringLiteral("k.{text='x.y") + tail, false);
+    ASSERT_EQ(many.nodes.size(), 30003);
+    EXPECT_EQ(many.nodes.at(1).text, "{text='x");
+    EXPECT_EQ(many.nodes.last().text, "z");
+}
+
+// A name that can name nothing: a node written as a selector that does not read as one. The
+// reason says what is wrong and where in the name; a node that merely holds a bracket is no
+// mistake (it may be a text), and neither is any name that reads.
+TEST(NameEngineParse, MalformedNamesSayWhatAndWhere) {
+    const struct {
+        const char* name;
+        int node;
+        const char* why;
+    } cases[] = {
+        {"{text='ID3v2.4.0}", 0, "a quoted value is not closed (its quote is at 6)"},
+        {"clips.{text=v1.2}", 1,
+         "the braces opened at 6 are not closed before the \".\" at 14: a full stop is part of a "
+         "value only in quotes ({text='v1.2'})"},
+        {"a.QLineEdit{label=Name", 1, "the braces opened at 11 are not closed"},
+        {"a.b.Q[x]", 2, "[n] takes a whole number from 0"},
+        {"w.{text='a'x}", 1, "\",\" or \"}\" is expected at 11"},
+        {"{=a}", 0, "a property name is expected at 1"},
+        {"w.{text=a'b}", 1, "a quote inside a bare value at 9; write \\'"},
+        {"w.{text:a}", 1, "\"=\" or \"~=\" is expected after text at 7"},
+        {"w.{text=\\n}", 1, "\\ escapes only ' and \\ (at 8)"},
+        {"Track[live]", 0, "[n] takes a whole number from 0"},
+        {"w.QLineEdit[99999999]", 1, "the index is larger than 1000000"},
+        {"w.Foo::{a=b}", 1, "a class name ends with \"::\" at 7"},
+        {"w.QLineEdit{}", 1, "a property name is expected at 12"},
+        {"w.{text='v1.2'}.QLabel{text='x'}[1]y", 2, "unexpected text after the selector at 35"},
+        // Not malformed.
+        {"{text='ID3v2.4.0'}", -1, ""},
+        {"w.QLabel{text='v1.2'}[0]", -1, ""},
+        {"List.Track [live]", -1, ""},
+        {"MainWindow.'v1.2'", -1, ""},
+        {"a.b", -1, ""},
+        {"1abc[x]", -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rox_NameEngine::Malformation found =
+            Rox_NameEngine::malformation(Rox_NameEngine::parse(c.name, true));
+        EXPECT_EQ(found.node, c.node);
+        EXPECT_EQ(found.why, QString(c.why));
+    }
 }
 
 TEST(NameEngineTreePaths, EscapedStopsAreReadOnce) {
@@ -112,6 +184,11 @@ TEST(NameEngineSelectors, ReadsEachFormQuotingAndEscapes) {
         {"{text=back\\\\slash}", "", {{"text", "back\\slash", false}}, 0},
         {"{text=}", "", {{"text", "", false}}, 0},
         {"{text=two words}", "", {{"text", "two words", false}}, 0},
+        {"{text='v1.2'}", "", {{"text", "v1.2", false}}, 0},
+        {"QLabel{text~='.final.',toolTip='a.b'}[2]",
+         "QLabel",
+         {{"text", ".final.", true}, {"toolTip", "a.b", false}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -228,6 +305,71 @@ TEST_F(NameEngine, SelectorNodesNameUnnamedWidgets) {
         Rox_IPointOfInterestFinder::findPoiFromTopLevel("QLineEdit{label=Password}");
     ASSERT_EQ(poi.getWidget(), password);
     EXPECT_EQ(password->mapFromGlobal(poi.getScreenCoordinates()), password->rect().center());
+}
+
+// File names, versions and section numbers: a full stop inside a quoted selector value, while a
+// quoted button node keeps its meaning (its text ends at the first full stop).
+TEST_F(NameEngine, QuotedSelectorValuesHoldFullStops) {
+    auto* version = add<QLabel>(window.get());
+    version->setText("v1.2");
+    auto* notes = add<QPushButton>(window.get());
+    notes->setText("notes.txt");
+    auto* report = add<QLabel>(window.get());
+    report->setText("report.final.pdf");
+    QApplication::processEvents();
+    const struct {
+        const char* name;
+        QWidget* expected;
+    } cases[] = {
+        {"QLabel{text='v1.2'}", version},
+        {"engineWindow.{text='notes.txt'}", notes},
+        {"engineWindow.QPushButton{text='notes.txt'}", notes},
+        {"{text='report.final.pdf'}", report},
+        {"engineWindow.QLabel{text~='.final.'}", report},
+        {"{windowTitle='Notes.txt - Editor'}.QLabel{text='v1.2'}", version},
+        {"QLabel{text='v1.2'}[1]", nullptr},
+        {"engineWindow.'notes.txt'", nullptr}, // the nodes 'notes and txt'
+        {"engineWindow.{text=v1.2}", nullptr}, // a bare value still ends at the stop
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resolve(c.name), c.expected);
+    }
+    // A quote never closed: the miss says so, with the quote's place in the name.
+    const Result miss =
+        Rox_NameEngine::resolve(Rox_NameEngine::parse("engineWindow.{text='v1.2}", false), nullptr,
+                                Rox_NameEngine::resolverSettings());
+    EXPECT_FALSE(miss.found());
+    EXPECT_EQ(miss.invalidNode, 1);
+    EXPECT_EQ(miss.invalidWhy, "a quoted value is not closed (its quote is at 19)");
+}
+
+// The item reading takes the same nodes: a list's item by its whole text with its full stops.
+TEST_F(NameEngine, QuotedValuesNameItemsWithFullStops) {
+    auto* files = add<QListWidget>(window.get(), "files");
+    files->addItems({"notes.txt", "v1.2 notes", "report.final.pdf"});
+    QApplication::processEvents();
+    const struct {
+        const char* name;
+        int row;
+    } cases[] = {
+        {"engineWindow.files.{text='notes.txt'}", 0},
+        {"engineWindow.files.{text='v1.2 notes'}", 1},
+        {"engineWindow.files.{text~='final.pdf'}", 2},
+        {"engineWindow.files.{text='v1.2'}", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result found = Rox_NameEngine::resolve(Rox_NameEngine::parse(c.name, true), nullptr,
+                                                     Rox_NameEngine::finderSettings());
+        if (c.row < 0) {
+            EXPECT_FALSE(found.found());
+            continue;
+        }
+        ASSERT_EQ(found.kind, Result::Item);
+        EXPECT_EQ(found.item.holder, files);
+        EXPECT_EQ(found.item.index.row(), c.row);
+    }
 }
 
 TEST_F(NameEngine, TopLevelSelectorsNameWindows) {
