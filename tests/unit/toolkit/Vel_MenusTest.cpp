@@ -453,7 +453,27 @@ TEST_F(MenuSelection, ContextMenuSelectOpensTheSubMenuOfAPathAndClicksTheItemInI
 
 // A sub-menu that does not open, or opens with the item disabled, fails with the reason, and
 // every popup the call opened is closed again; nothing is triggered.
+// Qt opens a sub-menu by itself once the cursor has rested on its item for a moment (on a slow
+// machine within the wait for it): here only the application's part below opens it, so the
+// menu is kept from seeing the cursor move.
+class NoHover : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::HoverEnter:
+        case QEvent::Enter:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 TEST_F(MenuSelection, ContextMenuSelectClosesEveryPopupItOpenedWhenTheSubMenuFails) {
+    NoHover noHover;
+    tools->installEventFilter(&noHover);
     auto* plain = window->findChild<QPushButton*>("Plain");
     const QPoint plainCentre = plain->mapToGlobal(plain->rect().center());
     const struct {
