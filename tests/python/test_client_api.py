@@ -4,7 +4,6 @@ the signatures, the stub and the README's table, with every count and time bound
 
 import inspect
 import os
-import shlex
 import subprocess
 import threading
 import time
@@ -98,11 +97,17 @@ def test_the_wait_names_what_was_missing_and_respects_its_bound(vel):
     assert 'node "Missing" matched nothing' in str(caught.value)
 
 
-def test_an_action_waits_while_another_applications_window_covers_its_target(vel, request):
-    helper = os.path.join(os.path.dirname(shlex.split(request.config.getoption("vel_app"))[0]),
-                          "vel_foreign_window")
+def test_an_action_waits_while_another_applications_window_covers_its_target(sample_app_argv):
+    helper = os.path.join(os.path.dirname(sample_app_argv[0]), "vel_foreign_window")
     if not os.path.exists(helper):
         pytest.skip("vel_foreign_window is built with the end-to-end tests")
+    # A bare display: a window manager raises the application's frame over the cover whenever
+    # it activates the window, and the cover would not stay on top.
+    with vel_module.launch(sample_app_argv, window_manager=False) as vel:
+        _click_while_covered(vel, helper)
+
+
+def _click_while_covered(vel, helper):
     rect = vel.targetGeometry("MainWindow.NameEdit")
     env = dict(os.environ, DISPLAY=vel.display)
     if vel.xauthority:
