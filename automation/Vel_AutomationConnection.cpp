@@ -123,6 +123,12 @@ void Vel_AutomationConnection::answer(const QByteArray& reply) {
     readAvailable();
 }
 
+void Vel_AutomationConnection::dropRequest(const QByteArray& reply) {
+    --pending_;
+    if (socket_->state() == QLocalSocket::ConnectedState)
+        socket_->write(reply);
+}
+
 void Vel_AutomationConnection::refuseOversized(const QByteArray& reply) {
     --pending_;
     if (socket_->state() != QLocalSocket::ConnectedState)

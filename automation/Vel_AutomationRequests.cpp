@@ -46,6 +46,12 @@ bool isCancellation(const QByteArray& line, QJsonValue& id) {
     return id.isString() || id.isDouble();
 }
 
+QByteArray cancelledReply(const QJsonValue& id) {
+    const QJsonObject error{{"code", kRequestCancelledCode}, {"message", "request cancelled"}};
+    const QJsonObject reply{{"jsonrpc", "2.0"}, {"error", error}, {"id", id}};
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+}
+
 QJsonValue requestId(const QByteArray& line) {
     return QJsonDocument::fromJson(line).object().value("id");
 }

@@ -293,7 +293,13 @@ QByteArray Vel_AutomationServer::runRequest(const Request& request) {
     if (request.connection)
         request.connection->setFailureReason(reason);
     // Already answered as the application began to quit: nothing more is sent.
-    return runningAnswered_ ? QByteArray() : reply;
+    if (runningAnswered_)
+        return QByteArray();
+    // Whatever the request got done before it saw the cancellation, its client has been told it
+    // would not wait: the reply says the request was cancelled, with the reason it left.
+    if (runningCancelled_ && request.connection)
+        return withReason(cancelledReply(requestId(request.line)), reason);
+    return reply;
 }
 
 void Vel_AutomationServer::answerBeforeQuit() {
@@ -317,7 +323,7 @@ void Vel_AutomationServer::cancel(Vel_AutomationConnection* connection, const QJ
         if (it->connection == connection && !it->oversized && requestId(it->line) == id) {
             addWaitingBytes(-it->line.size());
             it = queue_.erase(it);
-            connection->dropRequest();
+            connection->dropRequest(cancelledReply(id));
         } else {
             ++it;
         }

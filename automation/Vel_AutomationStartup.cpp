@@ -21,7 +21,14 @@ bool startWhenTheLoopRuns(const QString& path) {
         return false;
     startRequested = true;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [path] { Vel_Automation::startAutomation(path); },
+        QCoreApplication::instance(),
+        [path] {
+            // Read: the programs the application starts from now on do not learn the socket.
+            // Not earlier: the application may ask for the variable after making its
+            // application object, as the sample application does.
+            qunsetenv(Vel_Automation::Vel_AutomationServer::kSocketVariable);
+            Vel_Automation::startAutomation(path);
+        },
         Qt::QueuedConnection);
     return true;
 }

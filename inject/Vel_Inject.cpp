@@ -40,6 +40,14 @@ const char* const kScriptVariable = "VEL_TEST_SCRIPT";
 const char* const kTaskNameVariable = "VEL_AUTOMATION_TASK";
 const char* const kSocketVariable = "VEL_AUTOMATION_SOCKET";
 const char* const kAutomationLibraryVariable = "VEL_AUTOMATION_LIBRARY";
+// Where the launcher looks for this library: its setting, not the application's.
+const char* const kInjectLibraryVariable = "VEL_INJECT_LIBRARY";
+// Which process serves. The launcher sets VEL_INJECT_LAUNCHER to its own pid; the process it
+// started (the one whose parent that is) replaces it at load with VEL_INJECT_PROCESS, its own pid,
+// which an exec keeps. Any other process that loads the library with either set (a helper the
+// program starts before its application object, which inherits both) serves nothing.
+const char* const kLauncherVariable = "VEL_INJECT_LAUNCHER";
+const char* const kProcessVariable = "VEL_INJECT_PROCESS";
 const char* const kTaskNameConnection = "AutomationTaskName";
 const char* const kDefaultTaskName = "VelAutomation";
 const char* const kScriptEntry = "velTestScript";
@@ -92,6 +100,35 @@ void removeSelfFromPreload() {
         setenv(kPreloadVariable, kept.join(QLatin1Char(':')).toLocal8Bit().constData(), 1);
 }
 
+// The pid in `name`: -1 when it is not set, 0 when it is no pid.
+long pidInVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value)
+        return -1;
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(value, &end, 10);
+    return (errno != 0 || end == value || *end != '\0' || pid <= 0) ? 0 : pid;
+}
+
+// At load, before the program's own code runs and starts anything.
+__attribute__((constructor)) void markLaunchedProcess() {
+    const long launcher = pidInVariable(kLauncherVariable);
+    if (launcher > 0 && launcher == static_cast<long>(getppid())) {
+        unsetenv(kLauncherVariable);
+        setenv(kProcessVariable, QByteArray::number(static_cast<qint64>(getpid())).constData(), 1);
+    }
+}
+
+// False in a process that the launcher did not start (see kLauncherVariable); true where no
+// launcher said which process it started (a script preloading the library itself).
+bool isLaunchedProcess() {
+    if (pidInVariable(kLauncherVariable) >= 0)
+        return false;
+    const long process = pidInVariable(kProcessVariable);
+    return process < 0 || process == static_cast<long>(getpid());
+}
+
 // What the injection was asked for, read once before the variables leave the environment.
 struct Request {
     QByteArray script;
@@ -109,7 +146,8 @@ Request takeRequestFromEnvironment() {
     request.libraryNamed = qEnvironmentVariableIsSet(kAutomationLibraryVariable);
     request.library = qgetenv(kAutomationLibraryVariable);
     for (const char* name :
-         {kScriptVariable, kTaskNameVariable, kSocketVariable, kAutomationLibraryVariable})
+         {kScriptVariable, kTaskNameVariable, kSocketVariable, kAutomationLibraryVariable,
+          kInjectLibraryVariable, kLauncherVariable, kProcessVariable})
         unsetenv(name);
     return request;
 }
@@ -277,8 +315,14 @@ void addScriptTask(const QString& taskName, const QByteArray& path) {
 void startInApplication() {
     // Here and not at load: a launcher in front of the application (a shell, a timeout) must
     // pass the library on to it.
+    const bool launched = isLaunchedProcess();
     removeSelfFromPreload();
     const Request request = takeRequestFromEnvironment();
+    if (!launched) {
+        say(QString("pid %1 is not the process the launcher started: it serves nothing")
+                .arg(static_cast<qint64>(getpid())));
+        return;
+    }
     const QString taskName = automationTaskName(request.taskName);
     startAutomationServerIfAsked(request);
     addScriptTask(taskName, request.script);

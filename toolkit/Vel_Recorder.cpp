@@ -790,14 +790,127 @@ bool usable(const char* operation) {
     return true;
 }
 
+// The code points below this are written in C++ as a three-digit octal escape: unlike "\x", it
+// cannot run on into a digit that follows it.
+constexpr uint kFirstNonControl = 0x20;
+constexpr uint kDelete = 0x7f;
+constexpr uint kFirstNonAscii = 0x80;
+constexpr uint kFirstAstral = 0x10000;
+constexpr int kOctalDigits = 3;
+constexpr int kByteHexDigits = 2;
+constexpr int kBmpHexDigits = 4;
+constexpr int kAstralHexDigits = 8;
+
+// What a generated line may hold as it is: printable characters and spaces of any width; not
+// controls, line or paragraph separators, format characters or unassigned code points.
+bool writtenRaw(uint code) {
+    // Qt counts the line and paragraph separators as printable.
+    const QChar::Category category = QChar::category(code);
+    return code >= kFirstNonControl && code != kDelete && QChar::isPrint(code) &&
+           category != QChar::Separator_Line && category != QChar::Separator_Paragraph;
+}
+
+QString codePointText(uint code) {
+    if (code < kFirstAstral)
+        return QString(QChar(ushort(code)));
+    const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+    return QString(pair, 2);
+}
+
+QString hexDigits(uint code, int width) {
+    return QStringLiteral("%1").arg(code, width, 16, QLatin1Char('0'));
+}
+
+// Each code point of `text` (a valid surrogate pair as one) passed to `write`; a lone
+// surrogate as itself, which `write` must escape.
+template <typename Write> void forEachCodePoint(const QString& text, Write write) {
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            write(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            ++i;
+        } else {
+            write(uint(c.unicode()));
+        }
+    }
+}
+
+// A C++ escape for a code point that is not written raw. A lone surrogate cannot be in a
+// UTF-8 literal at all (nor in a universal character name): it becomes U+FFFD.
+QString cppEscape(uint code) {
+    if (QChar::isSurrogate(code))
+        return QStringLiteral("\\uFFFD");
+    if (code < kFirstNonAscii)
+        return QStringLiteral("\\") +
+               QStringLiteral("%1").arg(code, kOctalDigits, 8, QLatin1Char('0'));
+    if (code < kFirstAstral)
+        return QStringLiteral("\\u") + hexDigits(code, kBmpHexDigits);
+    return QStringLiteral("\\U") + hexDigits(code, kAstralHexDigits);
+}
+
+// `text` as a C++ string literal that means `text` (UTF-8, as QString reads a const char*):
+// quotes and backslashes escaped, line breaks and every character that is not printable as
+// escapes, so the literal is one line and holds no raw control character.
 QString cppString(const QString& text) {
     QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
+    forEachCodePoint(text, [&out](uint code) {
+        switch (code) {
+        case '"':
+            out += QStringLiteral("\\\"");
+            return;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            return;
+        case '\n':
+            out += QStringLiteral("\\n");
+            return;
+        case '\r':
+            out += QStringLiteral("\\r");
+            return;
+        case '\t':
+            out += QStringLiteral("\\t");
+            return;
+        default:
+            break;
+        }
+        if (writtenRaw(code))
+            out += codePointText(code);
+        else
+            out += cppEscape(code);
+    });
     return out + '"';
+}
+
+// `text` as the rest of a "//" line: its whitespace (line breaks too) as single spaces, every
+// character that is not printable as a \xNN or \uNNNN escape, and never a backslash at its
+// end, which would splice the next line into the comment.
+QString cppComment(const QString& text) {
+    QString out;
+    forEachCodePoint(text.simplified(), [&out](uint code) {
+        if (writtenRaw(code))
+            out += codePointText(code);
+        else if (code < kFirstAstral)
+            out += (code < kFirstNonAscii ? QStringLiteral("\\x") + hexDigits(code, kByteHexDigits)
+                                          : QStringLiteral("\\u") + hexDigits(code, kBmpHexDigits));
+        else
+            out += QStringLiteral("\\U") + hexDigits(code, kAstralHexDigits);
+    });
+    if (out.endsWith(QLatin1Char('\\'))) {
+        out.chop(1);
+        out += QStringLiteral("\\x5c");
+    }
+    return out;
+}
+
+// A key's enumerator name as the recorder writes it (Key_Return); anything else is no name.
+bool isIdentifier(const QString& text) {
+    if (text.isEmpty() || !(text.at(0).isLetter() || text.at(0) == QLatin1Char('_')))
+        return false;
+    for (const QChar c : text) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')) || c.unicode() >= kFirstNonAscii)
+            return false;
+    }
+    return true;
 }
 
 QString cppArgument(const QString& function, int index, const QVariant& value) {
@@ -812,9 +925,9 @@ QString cppArgument(const QString& function, int index, const QVariant& value) {
         break;
     }
     const QString text = value.toString();
-    if (index == 0 && function.startsWith(QLatin1String("keyP")))
-        return QStringLiteral("Qt::") + text;
-    if (index == 0 && function == QLatin1String("keyRelease"))
+    const bool keyArgument = index == 0 && (function.startsWith(QLatin1String("keyP")) ||
+                                            function == QLatin1String("keyRelease"));
+    if (keyArgument && isIdentifier(text))
         return QStringLiteral("Qt::") + text;
     if (function == QLatin1String("mouseClick") && index == 1)
         return QStringLiteral("Vel_MouseDevice::MiddleButton");
@@ -890,7 +1003,7 @@ QVariantList stopRecordingData() {
 
 QString stepCall(const Vel_RecordedStep& recorded) {
     if (recorded.function.isEmpty())
-        return QStringLiteral("// ") + recorded.comment;
+        return QStringLiteral("// ") + cppComment(recorded.comment);
     QStringList arguments;
     for (int i = 0; i < recorded.arguments.size(); ++i)
         arguments << cppArgument(recorded.function, i, recorded.arguments.at(i));

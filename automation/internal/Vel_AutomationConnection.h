@@ -33,8 +33,9 @@ public:
     // Sends `reply` and waits, bounded, until it is written: the event loop will not run again.
     void answerBeforeQuit(const QByteArray& reply);
 
-    // One of this client's queued requests was dropped unanswered (it cancelled it).
-    void dropRequest() { --pending_; }
+    // One of this client's queued requests was dropped because it cancelled it: `reply` says so.
+    // Written at once, without reading on: the cancellation arrives while a line is being read.
+    void dropRequest(const QByteArray& reply);
 
     // The failure reason this client's last request left.
     const QString& failureReason() const { return failureReason_; }

@@ -26,6 +26,10 @@ VEL_AUTOMATION_EXPORT void setCancellationCheck(std::function<bool()> check);
 
 // The notification a client sends for a request it has given up on: params [id] or {"id": id}.
 constexpr const char* kCancelMethod = "$/cancelRequest";
+// The error code of a request whose client cancelled it while it waited or ran.
+constexpr int kRequestCancelledCode = -32800;
+// The reply to such a request: every request with an id is answered, a cancelled one too.
+VEL_AUTOMATION_EXPORT QByteArray cancelledReply(const QJsonValue& id);
 // True when `line` is such a notification; `id` is then the request's id.
 VEL_AUTOMATION_EXPORT bool isCancellation(const QByteArray& line, QJsonValue& id);
 // The id of a request line; undefined for a notification or a line that is not a request.

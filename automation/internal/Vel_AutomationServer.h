@@ -74,7 +74,7 @@ public:
     void connectionClosed(Vel_AutomationConnection* connection);
 
     // A client gave up on its request `id`: the running one sees it through requestCancelled()
-    // and ends its wait, a queued one is dropped unanswered.
+    // and ends its wait, a queued one is dropped; either is answered with the cancellation error.
     void cancel(Vel_AutomationConnection* connection, const QJsonValue& id);
 
 private:

@@ -23,6 +23,8 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // Read first: the server takes the variable out of the environment once it starts.
+    const bool served = !qEnvironmentVariableIsEmpty("VEL_AUTOMATION_SOCKET");
     Rox_Application app(argc, argv);
     Vel_SampleMainWindow window;
     app.setMainWindow(&window);
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
     if (withObstacles || withItems)
         vel_showAndActivate(&window);
     Vel_SampleHost host;
-    if (!qEnvironmentVariableIsEmpty("VEL_AUTOMATION_SOCKET")) {
+    if (served) {
         // Nothing gives a window the focus without a window manager: the application does.
         vel_showAndActivate(&window);
         return app.exec();

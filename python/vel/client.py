@@ -241,7 +241,10 @@ class Client:
         self.keyboard = _KeyboardDevice(self)
         self.mouse = _MouseDevice(self)
         self._ids = itertools.count(1)
-        self._buffer = b""
+        # What has arrived and is not yet read as lines; `_scanned` bytes of it hold no newline,
+        # so that a long reply is searched once, not again from its start with every chunk.
+        self._buffer = bytearray()
+        self._scanned = 0
         self._socket = None
         refusal = socket_path_refusal(path)
         if refusal:
@@ -436,7 +439,11 @@ class Client:
             raise self._gone(f"send failed: {error}") from error
 
     def _read_line(self, method=None, bound=None, deadline=None):
-        while b"\n" not in self._buffer:
+        while True:
+            end = self._buffer.find(b"\n", self._scanned)
+            if end >= 0:
+                break
+            self._scanned = len(self._buffer)
             left = None if deadline is None else deadline - time.monotonic()
             if left is not None and left <= 0:
                 raise CallTimeout(f"no reply to {method} within {bound} s: the application "
@@ -451,7 +458,11 @@ class Client:
             if not chunk:
                 raise self._gone("connection closed")
             self._buffer += chunk
-        line, _, self._buffer = self._buffer.partition(b"\n")
+        with memoryview(self._buffer) as view:
+            line = bytes(view[:end])
+        # Deleting from the front of a bytearray moves its start, not what stays.
+        del self._buffer[:end + 1]
+        self._scanned = 0
         return line
 
     def screenshot_png(self, name=None):

@@ -5,8 +5,8 @@ Options: --vel-trace on|off|retain-on-failure (default retain-on-failure): a sel
 HTML page of every call with screenshots; --vel-video on|off|retain-on-failure (default off):
 the display recorded with ffmpeg; --vel-update-snapshots: visual checks write their approved
 images instead of comparing. Kept files go into the test's artifacts folder
-(--vel-artifacts/<test>/trace.html, video.webm) and are named in the JUnit report as the
-properties vel_trace and vel_video.
+(--vel-artifacts/<test>-<hash>/trace.html, video.webm; mode as --vel-artifacts-mode) and are
+named in the JUnit report as the properties vel_trace and vel_video.
 """
 
 import os
@@ -14,7 +14,7 @@ import os
 import pytest
 
 from . import snapshot
-from .pytest_plugin import _safe_name
+from .pytest_plugin import artifacts
 from .trace import TraceRecorder
 from .video import VideoError, VideoRecorder
 
@@ -44,7 +44,9 @@ class _Evidence:
         config = item.config
         self.item = item
         self.app = app
-        self.folder = os.path.join(config.getoption("vel_artifacts"), _safe_name(item.nodeid))
+        place = artifacts(config)
+        self.folder = place.folder(item)
+        self.file_mode = place.file_mode
         self.trace_mode = config.getoption("vel_trace")
         self.video_mode = config.getoption("vel_video")
         self.trace = None
@@ -53,7 +55,8 @@ class _Evidence:
         self.log_start = len(app.log()) if hasattr(app, "log") else 0
         if self.video_mode != "off":
             try:
-                self.video = VideoRecorder.for_app(app, os.path.join(self.folder, VIDEO_FILE))
+                self.video = VideoRecorder.for_app(app, os.path.join(self.folder, VIDEO_FILE),
+                                                   mode=self.file_mode)
                 self.video.start()
             except (VideoError, OSError, ValueError) as error:
                 self.video, self.video_problem = None, str(error)
@@ -89,8 +92,8 @@ class _Evidence:
             if failed or self.trace_mode == "on":
                 if video_path:
                     trace.video = os.path.relpath(video_path, self.folder)
-                kept.append(("vel_trace", trace.write_html(os.path.join(self.folder,
-                                                                        TRACE_FILE))))
+                kept.append(("vel_trace", trace.write_html(os.path.join(self.folder, TRACE_FILE),
+                                                           mode=self.file_mode)))
         if not kept:
             _remove_if_empty(self.folder)
         return kept
@@ -129,8 +132,10 @@ def pytest_fixture_setup(fixturedef, request):
 
 def pytest_runtest_setup(item):
     snapshot.context.base_dir = os.path.dirname(str(item.fspath))
-    snapshot.context.artifacts_dir = os.path.join(item.config.getoption("vel_artifacts"),
-                                                  _safe_name(item.nodeid))
+    place = artifacts(item.config)
+    # Made only when a check writes into it.
+    snapshot.context.artifacts_dir = lambda: place.folder(item)
+    snapshot.context.file_mode = place.file_mode
     snapshot.context.update = item.config.getoption("vel_update_snapshots")
 
 
@@ -168,3 +173,4 @@ def pytest_runtest_teardown(item):
         evidence.abandon()
     snapshot.context.base_dir = snapshot.context.artifacts_dir = None
     snapshot.context.update = False
+    snapshot.context.file_mode = None

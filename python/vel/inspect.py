@@ -20,13 +20,14 @@ without recursion. Standard library only.
 
 import argparse
 import base64
-import html
 import json
 import shutil
 import sys
+import unicodedata
 
 from .client import Client, RpcError
 from .launch import LaunchError, launch
+from .trace import html_text, script_json
 
 # How long --pick waits for the click, by default.
 DEFAULT_PICK_SECONDS = 60.0
@@ -42,6 +43,42 @@ def _flags(node):
     if node.get("focus"):
         flags.append("focus")
     return flags
+
+
+def _escape_character(character):
+    code = ord(character)
+    if code < 0x100:
+        return "\\x%02x" % code
+    return "\\u%04x" % code if code < 0x10000 else "\\U%08x" % code
+
+
+def _shown_raw(character):
+    # Spaces of every width show as themselves; controls, format characters, line and
+    # paragraph separators, lone surrogates and unassigned code points do not.
+    return character.isprintable() or unicodedata.category(character) == "Zs"
+
+
+def terminal_text(text, keep=""):
+    """`text` as a terminal may show it: every character that is not printable (ESC, the other
+    controls, DEL, C1, bidi and other format characters, lone surrogates) as a \\xNN, \\uNNNN
+    or \\UNNNNNNNN escape, so that a name cannot move the cursor, retitle the terminal or set
+    the clipboard. Characters in `keep` stay as they are."""
+    return "".join(c if c in keep or _shown_raw(c) else _escape_character(c) for c in str(text))
+
+
+def _json_terminal_text(text):
+    """JSON text (whose strings hold no raw line break) with every character a terminal would
+    act on as a JSON \\u escape: still JSON, meaning the same."""
+    out = []
+    for character in text:
+        if character == "\n" or _shown_raw(character):
+            out.append(character)
+        elif ord(character) < 0x10000:
+            out.append("\\u%04x" % ord(character))
+        else:
+            high, low = divmod(ord(character) - 0x10000, 0x400)
+            out.append("\\u%04x\\u%04x" % (0xD800 + high, 0xDC00 + low))
+    return "".join(out)
 
 
 def _more_line(depth, count):
@@ -104,7 +141,7 @@ def item_lines(node, depth, with_reasons=False):
         reason = _item_reason(item, node)
         if label is None and with_reasons and reason:
             line += "  -- " + reason
-        lines.append(line)
+        lines.append(terminal_text(line))
         stack.append((item.get("children") or [], item.get("itemsLeftOut", 0), level + 1, 0))
     return lines
 
@@ -129,21 +166,21 @@ def tree_lines(tree, with_reasons=False):
         while pending and pending[-1][0] >= depth:
             lines.append(_more_line(*pending.pop()))
         name = node.get("name")
-        parts = [name if name is not None else "(no name)", node.get("class", "")]
+        parts = [name if name is not None else "(no name)", str(node.get("class", ""))]
         if node.get("objectName") and node.get("objectName") != name:
             parts.append(_json(node["objectName"]))
         if node.get("buttonText") is not None:
             parts.append("text " + _json(node["buttonText"]))
         parts.extend(_flags(node))
         if node.get("contextMenu") and node.get("contextMenuTarget") is not None:
-            parts.append("(context menu of " + node["contextMenuTarget"] + ")")
+            parts.append("(context menu of " + str(node["contextMenuTarget"]) + ")")
         line = _INDENT * depth + "  ".join(parts)
         reason = node.get("reason")
         if reason and (name is not None or with_reasons):
             line += "  -- " + reason
         elif node.get("contextMenu") and node.get("contextMenuReason"):
             line += "  -- " + node["contextMenuReason"]
-        lines.append(line)
+        lines.append(terminal_text(line))
         lines.extend(item_lines(node, depth + 1, with_reasons))
         if node.get("childrenLeftOut"):
             pending.append((depth + 1, node["childrenLeftOut"]))
@@ -247,8 +284,9 @@ _PAGE_SCRIPT = r"""
   var label = document.getElementById('label');
   var status = document.getElementById('status');
   var copybox = document.getElementById('copybox');
-  var boxes = {};
-  var treeEntries = {};
+  // Keyed by names, which may be anything ("__proto__" too): no prototype to collide with.
+  var boxes = Object.create(null);
+  var treeEntries = Object.create(null);
   function copy(name) {
     copybox.value = name;
     copybox.select();
@@ -360,8 +398,11 @@ _PAGE_SCRIPT = r"""
     parent.appendChild(list);
   }
   addNodes(document.getElementById('tree'), data.tree);
-  var wanted = decodeURIComponent(location.hash.replace(/^#select=/, ''));
-  if (location.hash.indexOf('#select=') === 0) select(wanted);
+  if (location.hash.indexOf('#select=') === 0) {
+    var wanted = location.hash.replace(/^#select=/, '');
+    try { wanted = decodeURIComponent(wanted); } catch (e) { /* a stray "%": taken as it is */ }
+    select(wanted);
+  }
   document.body.dataset.rectangles = String(data.rectangles.length);
 })();
 """
@@ -372,8 +413,10 @@ def html_page(tree, png, title="Widgets"):
     visible named widget, the tree beside it."""
     rectangles = [{"name": name, "cls": cls, "x": g["x"], "y": g["y"], "width": g["width"],
                    "height": g["height"]} for name, g, cls in _named_rectangles(tree)]
+    # Numbers go into the page's style attributes as they are: nothing else may.
+    shown = [{key: int(top["geometry"].get(key, 0)) for key in ("x", "y", "width", "height")}
+             for top in tree if top.get("visible") and top.get("geometry")]
     # Only the part of the screen that the application's shown windows cover.
-    shown = [top["geometry"] for top in tree if top.get("visible") and top.get("geometry")]
     left = min((g["x"] for g in shown), default=0)
     top_edge = min((g["y"] for g in shown), default=0)
     right = max((g["x"] + g["width"] for g in shown), default=0)
@@ -385,11 +428,10 @@ def html_page(tree, png, title="Widgets"):
         size = (f' style="width: {right - origin["x"]}px; height: {bottom - origin["y"]}px;'
                 f' overflow: hidden"')
     offset = f' style="margin-left: {-origin["x"]}px; margin-top: {-origin["y"]}px"'
-    # "</" would end the script element early; JSON allows "<\/".
-    payload = dumps_deep(data, indent=None).replace("</", "<\\/")
+    payload = script_json(dumps_deep(data, indent=None))
     image = base64.b64encode(png).decode("ascii") if png else ""
     return f"""<!DOCTYPE html>
-<html lang="en"><head><meta charset="utf-8"><title>{html.escape(title)}</title>
+<html lang="en"><head><meta charset="utf-8"><title>{html_text(title)}</title>
 <style>{_PAGE_STYLE}</style></head>
 <body>
 <div id="shot"{size}><img alt="screenshot"{offset} src="data:image/png;base64,{image}"><div id="label"></div></div>
@@ -445,7 +487,7 @@ def run(client, args, out):
         return _print_name(client, name, out)
     tree = client.call("widgetTree")
     if args.json:
-        out.write(dumps_deep(tree) + "\n")
+        out.write(_json_terminal_text(dumps_deep(tree)) + "\n")
     elif args.html:
         png = client.screenshot_png()
         with open(args.html, "w", encoding="utf-8") as page:
@@ -460,9 +502,9 @@ def run(client, args, out):
 def _print_name(client, name, out):
     if name is None:
         reason = client.call("lastFailureReason")
-        sys.stderr.write(f"no name: {reason}\n")
+        sys.stderr.write(terminal_text(f"no name: {reason}") + "\n")
         return 1
-    out.write(name + "\n")
+    out.write(terminal_text(name) + "\n")
     return 0
 
 
@@ -478,7 +520,7 @@ def main(argv=None):
         hint = ""
         if isinstance(error, LaunchError) and not args.inject:
             hint = "\n(a program that does not link the automation server needs --inject)"
-        sys.stderr.write(f"vel.inspect: {error}{hint}\n")
+        sys.stderr.write(terminal_text(f"vel.inspect: {error}{hint}", keep="\n") + "\n")
         return 2
 
 

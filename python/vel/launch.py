@@ -8,7 +8,9 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 
 from .client import DEFAULT_CALL_TIMEOUT, DEFAULT_WAIT_MS, ApplicationGone, Client, socket_path_refusal
@@ -18,6 +20,9 @@ SOCKET_VARIABLE = "VEL_AUTOMATION_SOCKET"
 # server's library that it loads.
 INJECT_VARIABLE = "VEL_INJECT_LIBRARY"
 AUTOMATION_LIBRARY_VARIABLE = "VEL_AUTOMATION_LIBRARY"
+# The pid of the process that starts the application: the injection library serves only in the
+# process whose parent that is (and what it execs).
+INJECT_LAUNCHER_VARIABLE = "VEL_INJECT_LAUNCHER"
 _INJECT_FILE = "libVelInject.so"
 # The libraries of a Qt 6 build carry the Qt major in their names.
 _INJECT_FILES = (_INJECT_FILE, "libVelInjectQt6.so")
@@ -207,7 +212,7 @@ def _start_xvfb(folder, timeout, screen=_SCREEN):
             ["Xvfb", "-displayfd", str(write_end), "-auth", server_auth, "-noreset",
              "-nolisten", "tcp", "-screen", "0", screen],
             pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT,
-            stdin=subprocess.DEVNULL)
+            stdin=subprocess.DEVNULL, env=lifetime_environment(os.environ))
     except OSError as error:
         os.close(read_end)
         os.close(write_end)
@@ -282,6 +287,7 @@ def _start_window_manager(folder, display, xauthority, timeout):
         "XDG_CONFIG_DIRS": home,
         "XDG_DATA_DIRS": "/usr/share",
     }
+    environment = lifetime_environment(environment)
     with open(log_path, "wb") as log:
         try:
             process = subprocess.Popen(
@@ -317,6 +323,123 @@ def _stop(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+# Every process we start carries this variable, whose value names the process that started it, so
+# that a watchdog can end them all when that process ends, however it ends (SIGKILL included).
+LIFETIME_VARIABLE = "VEL_LIFETIME"
+_LIFETIME_TOKEN_BYTES = 16
+# What the watchdog gives them: SIGTERM (Xvfb removes its lock and socket), then SIGKILL.
+_LIFETIME_TERM_SECONDS = 2.0
+_LIFETIME_KILL_SECONDS = 1.0
+# The watchdog: a Python of its own session (a signal to our process group leaves it), blocked
+# on a pipe whose only writer is the process that started it. The pipe also carries the launch
+# folders to remove ("+path" / "-path" lines). When it closes, every process of this user whose
+# environment holds the marker is ended: the launched ones and whatever they started, even what
+# left their process group or session (a bus daemon an application started for itself).
+_WATCHDOG = r"""
+import os, shutil, signal, sys, time
+marker = sys.argv[1].encode()
+term_seconds, kill_seconds = float(sys.argv[2]), float(sys.argv[3])
+folders, pending = set(), b""
+while True:
+    try:
+        chunk = os.read(0, 65536)
+    except InterruptedError:
+        continue
+    except OSError:
+        chunk = b""
+    if not chunk:
+        break
+    pending += chunk
+    *lines, pending = pending.split(b"\n")
+    for line in lines:
+        (folders.add if line[:1] == b"+" else folders.discard)(os.fsdecode(line[1:]))
+
+def marked():
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == os.getpid():
+            continue
+        try:
+            with open("/proc/" + name + "/environ", "rb") as environ:
+                if marker in environ.read().split(b"\0"):
+                    found.append(int(name))
+        except OSError:
+            pass  # gone, or another user's
+    return found
+
+for sig, seconds in ((signal.SIGTERM, term_seconds), (signal.SIGKILL, kill_seconds)):
+    pids = marked()
+    for pid in pids:
+        try:
+            os.kill(pid, sig)
+        except OSError:
+            pass
+    deadline = time.monotonic() + seconds
+    while pids and time.monotonic() < deadline:
+        time.sleep(0.05)
+        pids = marked()
+    if not pids:
+        break
+for folder in folders:
+    shutil.rmtree(folder, ignore_errors=True)
+"""
+
+
+class _Lifetime:
+    """This process's watchdog, started on first use (again in a forked child)."""
+
+    _lock = threading.Lock()
+    _owner = None
+    _marker = None
+    _pipe = None
+    _process = None
+
+    @classmethod
+    def marker(cls):
+        """The environment entry (NAME, value) for a process that must not outlive us."""
+        with cls._lock:
+            if cls._owner != os.getpid():
+                cls._start()
+            return LIFETIME_VARIABLE, cls._marker
+
+    @classmethod
+    def _start(cls):
+        marker = f"{os.getpid()}-{secrets.token_hex(_LIFETIME_TOKEN_BYTES)}"
+        read_end, write_end = os.pipe()
+        try:
+            process = subprocess.Popen(
+                [sys.executable, "-I", "-c", _WATCHDOG, f"{LIFETIME_VARIABLE}={marker}",
+                 str(_LIFETIME_TERM_SECONDS), str(_LIFETIME_KILL_SECONDS)],
+                stdin=read_end, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+        except OSError as error:
+            os.close(write_end)
+            raise LaunchError(
+                f"cannot start the watchdog of launched processes: {error}") from error
+        finally:
+            os.close(read_end)
+        # A forked child's copy of the parent's pipe stays open; only this process writes it.
+        cls._owner, cls._marker, cls._pipe, cls._process = (
+            os.getpid(), marker, os.fdopen(write_end, "wb", buffering=0), process)
+
+    @classmethod
+    def folder(cls, path, keep):
+        """Tells the watchdog to remove `path` if we end first (keep=True), or not (False)."""
+        with cls._lock:
+            if cls._owner != os.getpid():
+                cls._start()
+            try:
+                cls._pipe.write(("+" if keep else "-").encode() + os.fsencode(path) + b"\n")
+            except OSError:
+                pass
+
+
+def lifetime_environment(environment):
+    """`environment` (a dict) with the entry that has the watchdog end its process with ours."""
+    name, value = _Lifetime.marker()
+    return dict(environment, **{name: value})
 
 
 def _injection_library(environment):
@@ -373,6 +496,7 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
         argv = [argv]
     argv = [str(part) for part in argv]
     folder = tempfile.mkdtemp(prefix="vel-")  # 0700, owned by us
+    _Lifetime.folder(folder, True)
     xvfb = None
     manager = None
     process = None
@@ -405,6 +529,7 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
             "XDG_RUNTIME_DIR": runtime,
             SOCKET_VARIABLE: path,
         })
+        environment = lifetime_environment(environment)
         if inject:
             library = _injection_library(environment)
             if not library or not os.path.isfile(library):
@@ -417,6 +542,11 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
                 environment[AUTOMATION_LIBRARY_VARIABLE] = server
             preload = environment.get("LD_PRELOAD", "")
             environment["LD_PRELOAD"] = f"{library} {preload}".strip()
+            # Only the process started here serves: not a helper it starts before its
+            # application object, which inherits all of this (the library checks the pid).
+            environment[INJECT_LAUNCHER_VARIABLE] = str(os.getpid())
+        # Where we look for the library is ours, not the application's or its children's.
+        environment.pop(INJECT_VARIABLE, None)
         log_path = os.path.join(folder, "app.log")
         with open(log_path, "wb") as log:
             try:
@@ -446,3 +576,4 @@ def launch(argv, env=None, display=None, timeout=DEFAULT_TIMEOUT, inject=False,
         _stop(manager)
         _stop(xvfb)
         shutil.rmtree(folder, ignore_errors=True)
+        _Lifetime.folder(folder, False)

@@ -18,7 +18,7 @@ unless it is set already, or --vel-app names another).
 """
 
 import argparse
-import json
+import math
 import os
 import re
 import select
@@ -27,8 +27,10 @@ import shutil
 import signal
 import sys
 import time
+import unicodedata
 
 from .client import ApplicationGone, Client, RpcError
+from .inspect import terminal_text
 from .launch import LaunchError, launch
 
 # How often the steps so far are fetched, so that an application that closes loses little.
@@ -43,37 +45,74 @@ _CHECKED_PROPERTIES = (("checked", "checkable"), ("plainText", None), ("currentT
                        ("value", None), ("text", None), ("currentRow", None))
 
 
+# Escapes of their own in a Python string literal.
+_STRING_ESCAPES = {"\\": "\\\\", '"': '\\"', "\n": "\\n", "\r": "\\r", "\t": "\\t"}
+
+
+def _written_raw(character):
+    # What a script may hold as it is: printable characters and spaces of any width. Not
+    # controls (NUL, ESC), line or paragraph separators, format characters or lone surrogates.
+    return character.isprintable() or unicodedata.category(character) == "Zs"
+
+
+def python_string(text):
+    """`text` as a double-quoted Python string literal that means exactly `text`: printable
+    characters as they are, every other one (NUL, ESC, CR, U+2028, a lone surrogate) as an
+    escape, so the literal has no raw line break and the file can be written as UTF-8."""
+    out = ['"']
+    for character in text:
+        if character in _STRING_ESCAPES:
+            out.append(_STRING_ESCAPES[character])
+        elif _written_raw(character):
+            out.append(character)
+        else:
+            out.append(terminal_text(character))
+    out.append('"')
+    return "".join(out)
+
+
+def comment_text(text):
+    """`text` for a comment line: its whitespace (line breaks too) as single spaces, every
+    other character that is not printable escaped, so the comment ends where its line does."""
+    return terminal_text(" ".join(str(text).split()))
+
+
 def python_value(value):
     """`value` (as JSON gives it) written as a Python literal."""
     if value is None:
         return "None"
     if isinstance(value, bool):
         return "True" if value else "False"
-    if isinstance(value, (int, float)):
+    if isinstance(value, int):
         return repr(value)
+    if isinstance(value, float):
+        return repr(value) if math.isfinite(value) else f'float("{value!r}")'
     if isinstance(value, str):
-        return json.dumps(value, ensure_ascii=False)
+        return python_string(value)
     if isinstance(value, dict):
-        return "{" + ", ".join(f"{json.dumps(str(key))}: {python_value(item)}"
+        return "{" + ", ".join(f"{python_string(str(key))}: {python_value(item)}"
                                for key, item in value.items()) + "}"
     if isinstance(value, (list, tuple)):
         return "[" + ", ".join(python_value(item) for item in value) + "]"
-    return json.dumps(str(value), ensure_ascii=False)
+    return python_string(str(value))
 
 
 def step_lines(step, fixture="vel"):
     """The lines of one step: its comment (if any) as comment lines, then the call."""
     lines = []
-    comment = " ".join(str(step.get("comment") or "").split())
+    comment = comment_text(step.get("comment") or "")
     if comment:
         lines.append(f"# {comment}")
     function = step.get("function") or ""
     if not function:
         return lines
-    if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", function):
+    if not isinstance(function, str) or not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", function):
         return lines + [f"# not replayable: {python_value(function)}"]
-    arguments = ", ".join(python_value(argument) for argument in step.get("arguments") or [])
-    lines.append(f"{fixture}.{function}({arguments})")
+    arguments = step.get("arguments") or []
+    if not isinstance(arguments, (list, tuple)):
+        arguments = [arguments]
+    written = ", ".join(python_value(argument) for argument in arguments)
+    lines.append(f"{fixture}.{function}({written})")
     return lines
 
 
@@ -137,6 +176,67 @@ def script_text(steps, path, app_line=None, checks=()):
                      [f"    {line}" for line in body]) + "\n"
 
 
+class ScriptError(ValueError):
+    """A script that would not run: the recorder's own failure, never written."""
+
+
+def checked_script(steps, path, app_line=None, checks=()):
+    """script_text(...), proven to be a Python module that compiles and that UTF-8 carries;
+    ScriptError with the reason otherwise."""
+    text = script_text(steps, path, app_line, checks)
+    try:
+        text.encode("utf-8")
+        compile(text, path, "exec")
+    except (SyntaxError, ValueError, UnicodeError) as error:
+        raise ScriptError(f"the script for {len(steps)} steps would not compile: {error}") \
+            from None
+    return text
+
+
+def write_script(path, text):
+    """Writes `text` to `path` whole or not at all: a stop half-way leaves the file before."""
+    folder = os.path.dirname(os.path.abspath(path))
+    part = os.path.join(folder, "." + os.path.basename(path) + ".part")
+    try:
+        with open(part, "w", encoding="utf-8") as out:
+            out.write(text)
+        os.replace(part, path)
+    finally:
+        if os.path.exists(part):
+            os.unlink(part)
+
+
+class Session:
+    """The script of a recording, written again whenever its steps change, so that whatever
+    ends the recorder (the application crashing, a signal, a failure of its own) leaves the
+    steps so far as a script that runs."""
+
+    def __init__(self, path, app_line=None, checks=None):
+        self.path = path
+        self.app_line = app_line
+        self.checks = [] if checks is None else checks
+        self.steps = []
+        self.written = None  # (number of steps, number of checks) in the file, None: no file
+        self.failure = None
+
+    def update(self, steps):
+        """Writes the script of `steps` when it differs from the file; False (and `failure`
+        says why) when it cannot be made or written."""
+        steps = list(steps or [])
+        if steps == self.steps and self.written == (len(steps), len(self.checks)):
+            return True
+        try:
+            text = checked_script(steps, self.path, self.app_line, self.checks)
+            write_script(self.path, text)
+        except (ScriptError, OSError) as error:
+            self.failure = str(error)
+            return False
+        self.steps = steps
+        self.written = (len(steps), len(self.checks))
+        self.failure = None
+        return True
+
+
 def app_line_of(argv):
     """The application's command line, its program made absolute when it is a relative path."""
     argv = list(argv)
@@ -154,7 +254,8 @@ def _on_signal(number, frame):
 
 
 def _say(message):
-    print(_MESSAGE_PREFIX + message, file=sys.stderr, flush=True)
+    # Names and texts come from the application: nothing of theirs acts on the terminal.
+    print(terminal_text(_MESSAGE_PREFIX + message, keep="\n"), file=sys.stderr, flush=True)
 
 
 def _check_requested(stream):
@@ -185,10 +286,11 @@ def _make_check(client, steps, checks):
     _say(f"check: {line}")
 
 
-def record(path, process=None, poll=POLL_SECONDS, checks=None, terminal=None):
+def record(path, process=None, poll=POLL_SECONDS, checks=None, terminal=None, on_steps=None):
     """Records on the application at socket `path` until it goes or a stop signal comes; returns
     the steps. `process` (a Popen) tells when a launched application has ended. Checks asked
-    for in `terminal` (a line "c") are appended to `checks`."""
+    for in `terminal` (a line "c") are appended to `checks`. `on_steps` is called with the steps
+    so far after each fetch."""
     steps = []
     checks = [] if checks is None else checks
     client = Client(path, strict=False)
@@ -197,9 +299,11 @@ def record(path, process=None, poll=POLL_SECONDS, checks=None, terminal=None):
             raise RpcError(-32000, "startRecording refused: " + str(client.call("lastFailureReason")))
         _say(f"recording (automation socket {path}); c and Enter: a check; Ctrl+C ends it")
         while process is None or process.poll() is None:
-            steps = client.call("recordedSteps")
+            steps = client.call("recordedSteps") or []
             if _check_requested(terminal):
                 _make_check(client, steps, checks)
+            if on_steps is not None:
+                on_steps(steps)
             time.sleep(poll)
         return steps
     except ApplicationGone:
@@ -240,41 +344,59 @@ def main(argv=None):
         parser.error("give either -- APP ARGS... or --socket PATH")
     if command and shutil.which(command[0]) is None:
         parser.error(f"no program {command[0]!r}: not a path to a program, nor on $PATH")
-    checks = []
     terminal = sys.stdin if sys.stdin is not None and sys.stdin.isatty() else None
+    app_line = options.app if options.socket else app_line_of(command)
+    session = Session(options.output, app_line)
+    told = []
+
+    def save(steps):
+        # Each change of the steps is written at once; a failure is said once, and the file
+        # keeps the last script that compiled.
+        if not session.update(steps) and session.failure not in told:
+            told.append(session.failure)
+            _say(f"cannot write {options.output}: {session.failure}")
+
     for number in (signal.SIGINT, signal.SIGTERM):
         signal.signal(number, _on_signal)
+    status = None
     try:
         if options.socket:
-            steps = record(options.socket, checks=checks, terminal=terminal)
-            app_line = options.app
+            steps = record(options.socket, checks=session.checks, terminal=terminal,
+                           on_steps=save)
         else:
             display = None if options.xvfb else (options.display or os.environ.get("DISPLAY"))
             try:
                 with launch(command, display=display, strict=False,
                             inject=options.inject) as app:
                     _say(f"started {shlex.join(command)} on display {app.display}")
-                    steps = record(app.path, process=app.process, checks=checks,
-                                   terminal=terminal)
+                    steps = record(app.path, process=app.process, checks=session.checks,
+                                   terminal=terminal, on_steps=save)
             except LaunchError as error:
                 hint = "" if options.inject else (
                     "\n(a program that does not link the automation server needs --inject)")
                 _say(f"{error}{hint}")
                 return 1
-            app_line = app_line_of(command)
     except _Stop:
-        _say("stopped before recording began; nothing written")
-        return 1
-    except (ApplicationGone, RpcError) as error:
+        if session.written is None:
+            _say("stopped before recording began; nothing written")
+            return 1
+        steps, status = session.steps, 1
+        _say("stopped while the steps were fetched")
+    except (ApplicationGone, RpcError, OSError) as error:
         _say(f"cannot record: {error}")
-        return 1
+        if session.written is None:
+            return 1
+        steps, status = session.steps, 1
     finally:
         for number in (signal.SIGINT, signal.SIGTERM):
             signal.signal(number, signal.SIG_DFL)
-    with open(options.output, "w", encoding="utf-8") as out:
-        out.write(script_text(steps, options.output, app_line, checks))
-    _say(f"wrote {len(steps)} steps and {len(checks)} checks to {options.output}")
-    return 0
+    if not session.update(steps):
+        _say(f"cannot write {options.output}: {session.failure}")
+        if session.written is not None:
+            _say(f"{options.output} holds the script of the first {session.written[0]} steps")
+        return 1
+    _say(f"wrote {len(steps)} steps and {len(session.checks)} checks to {options.output}")
+    return 0 if status is None else status
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ fonts come from scripts/setup, so compare on machines set up alike).
 import os
 import time
 
-from . import _images
+from . import _images, _safefiles
 from .trace import recorder_of, screen_rect
 
 # A channel may differ by this fraction of its range before its pixel counts as different:
@@ -38,10 +38,12 @@ class SnapshotMismatch(AssertionError):
 
 class _Context:
     """What the pytest plugin knows of the running test: its file's folder, its artifacts
-    folder, and whether approved images are being written."""
+    folder (a path, or a function that makes the folder and gives its path), the mode of kept
+    files, and whether approved images are being written."""
 
     base_dir = None
     artifacts_dir = None
+    file_mode = None
     update = False
 
 
@@ -82,15 +84,26 @@ def _mask_rects(app, name, mask):
     return rects
 
 
-def _write(folder, stem, images):
-    os.makedirs(folder, exist_ok=True)
+def _artifacts_folder(artifacts_dir):
+    """The folder for a failed check's images, made now (ours, 0700 unless the plugin's mode
+    says otherwise)."""
+    chosen = artifacts_dir or context.artifacts_dir
+    if callable(chosen):
+        return chosen()
+    mode = context.file_mode if context.file_mode is not None else _safefiles.FILE_MODE
+    return _safefiles.make_folder(chosen or os.path.join(os.getcwd(), "vel-artifacts"),
+                                  _safefiles.folder_mode_for(mode))
+
+
+def _write(artifacts_dir, stem, images):
+    """Writes the images (never through a link); returns their folder and their paths."""
+    folder = _artifacts_folder(artifacts_dir)
+    mode = context.file_mode if context.file_mode is not None else _safefiles.FILE_MODE
     paths = {}
     for kind, png in images:
-        path = os.path.join(folder, f"{stem}-{kind}.png")
-        with open(path, "wb") as out:
-            out.write(png)
-        paths[kind] = path
-    return paths
+        paths[kind] = _safefiles.write_artifact(os.path.join(folder, f"{stem}-{kind}.png"),
+                                                png, mode)
+    return folder, paths
 
 
 def compare_screenshot(app, name, path, max_diff_pixels=0, threshold=DEFAULT_THRESHOLD,
@@ -102,8 +115,6 @@ def compare_screenshot(app, name, path, max_diff_pixels=0, threshold=DEFAULT_THR
         raise ValueError(f"threshold is a fraction 0..1, not {threshold}")
     approved_path = _resolve(path, base_dir)
     update = context.update if update is None else update
-    artifacts = artifacts_dir or context.artifacts_dir or os.path.join(os.getcwd(),
-                                                                         "vel-artifacts")
     stem = os.path.splitext(os.path.basename(approved_path))[0]
     png = _quiet(app).screenshot_png(name)
     if not png:
@@ -119,8 +130,9 @@ def compare_screenshot(app, name, path, max_diff_pixels=0, threshold=DEFAULT_THR
 
     if update:
         os.makedirs(os.path.dirname(approved_path) or ".", exist_ok=True)
-        with open(approved_path, "wb") as out:
-            out.write(png)
+        # An approved image is a source file of the tester's: the umask's mode, but still never
+        # written through a link someone left at its path.
+        _safefiles.write_file(approved_path, png)
         record(True, f"approved image written: {approved_path}", [("approved", png)])
         return 0
     actual = _images.decode_png(png)
@@ -128,7 +140,7 @@ def compare_screenshot(app, name, path, max_diff_pixels=0, threshold=DEFAULT_THR
         with open(approved_path, "rb") as source:
             approved_png = source.read()
     except OSError:
-        paths = _write(artifacts, stem, [("actual", png)])
+        _, paths = _write(artifacts_dir, stem, [("actual", png)])
         message = (f"{what}: no approved image at {approved_path} (run with "
                    f"--vel-update-snapshots to write it); the grab is in {paths['actual']}")
         record(False, message, [("actual", png)])
@@ -140,7 +152,8 @@ def compare_screenshot(app, name, path, max_diff_pixels=0, threshold=DEFAULT_THR
         record(False, message)
         raise SnapshotMismatch(message) from error
     if (actual.width, actual.height) != (approved.width, approved.height):
-        paths = _write(artifacts, stem, [("actual", png), ("approved", approved_png)])
+        artifacts, paths = _write(artifacts_dir, stem,
+                                  [("actual", png), ("approved", approved_png)])
         message = (f"{what}: the grab is {actual.width}x{actual.height}, the approved image "
                    f"{approved.width}x{approved.height}; both are in {artifacts}")
         record(False, message, [("actual", png), ("approved", approved_png)])
@@ -153,7 +166,7 @@ def compare_screenshot(app, name, path, max_diff_pixels=0, threshold=DEFAULT_THR
         return differing
     diff_png = diff.png()
     images = [("actual", png), ("approved", approved_png), ("diff", diff_png)]
-    paths = _write(artifacts, stem, images)
+    artifacts, paths = _write(artifacts_dir, stem, images)
     message = (f"{what}: {differing} of {total} pixels differ (more than {max_diff_pixels} "
                f"allowed, threshold {threshold}); actual, approved and diff images in "
                f"{artifacts}")

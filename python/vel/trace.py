@@ -14,11 +14,12 @@ import base64
 import html
 import json
 import os
+import re
 import sys
 import time
 import weakref
 
-from . import _images
+from . import _images, _safefiles
 from .client import Client
 from .xdisplay import Display, DisplayError
 
@@ -279,8 +280,8 @@ class TraceRecorder:
                 "started": self.started, "steps": self.steps, "failure": self.failure,
                 "log": self.log, "video": self.video}
 
-    def write_html(self, path):
-        write_html(self.data(), path)
+    def write_html(self, path, mode=None):
+        write_html(self.data(), path, mode)
         return path
 
 
@@ -294,27 +295,51 @@ def _opened_step(steps):
     return len(steps) - 1
 
 
+# What JSON text must not hold raw inside a <script> element: "<" and ">" ("</script>" ends
+# it, "<!--<script" hides the rest of the page from its end tag), "&", and the two line
+# separators older script engines took for line ends.
+_SCRIPT_UNSAFE = re.compile("[<>&\u2028\u2029]")
+# A lone surrogate: no UTF-8 page can carry it, and a browser shows U+FFFD for it at best.
+_LONE_SURROGATE = re.compile("[\ud800-\udfff]")
+
+
+def script_json(text):
+    """JSON text made safe to embed in a <script> element: the characters above as \\uXXXX
+    escapes, which mean the same inside a JSON string (the only place JSON holds them), and a
+    lone surrogate as the \\ufffd that a page shows for it."""
+    text = _LONE_SURROGATE.sub("\\\\ufffd", text)
+    return _SCRIPT_UNSAFE.sub(lambda match: "\\u%04x" % ord(match.group()), text)
+
+
+def html_text(value):
+    """`value` as text in HTML (an element's text or a quoted attribute): escaped, and lone
+    surrogates (which no page can be written with) as U+FFFD."""
+    return html.escape(_LONE_SURROGATE.sub("\ufffd", str(value)))
+
+
 def render_html(data):
     """One self-contained HTML page of a trace's data (as TraceRecorder.data() gives it)."""
     steps = data.get("steps") or []
     payload = dict(data, opened=_opened_step(steps))
-    # Inside <script>, "</" would end the element.
-    embedded = json.dumps(payload, ensure_ascii=False).replace("</", "<\\/")
-    title = html.escape(data.get("title") or "trace")
+    embedded = script_json(json.dumps(payload, ensure_ascii=False, default=str))
+    title = html_text(data.get("title") or "trace")
     status = "failed" if data.get("status") == "failed" else "passed"
     video = data.get("video")
-    video_html = (f"<details class='video'><summary>video: <a href='{html.escape(video)}'>"
-                  f"{html.escape(os.path.basename(video))}</a></summary>"
-                  f"<video src='{html.escape(video)}' controls muted width='640'></video>"
+    video_html = (f"<details class='video'><summary>video: <a href='{html_text(video)}'>"
+                  f"{html_text(os.path.basename(video))}</a></summary>"
+                  f"<video src='{html_text(video)}' controls muted width='640'></video>"
                   f"</details>" if video else "")
     return _PAGE.format(title=title, status=status, data=embedded, video=video_html)
 
 
-def write_html(data, path):
-    folder = os.path.dirname(os.path.abspath(path))
-    os.makedirs(folder, exist_ok=True)
-    with open(path, "w", encoding="utf-8") as page:
-        page.write(render_html(data))
+def write_html(data, path, mode=None):
+    """Writes the page as `path`, never through a link there. With `mode` (a test's artifact)
+    the folder must be ours and private to us and the page gets that mode; without, the folder
+    is made if missing and the mode is the umask's."""
+    if mode is not None:
+        return _safefiles.write_artifact(path, render_html(data), mode)
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    return _safefiles.write_file(path, render_html(data))
 
 
 _PAGE = """<!DOCTYPE html>

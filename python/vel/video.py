@@ -6,14 +6,21 @@
 
 WebM (VP8) plays in every browser; `.mp4` gives H.264. The encoder settings aim at little CPU:
 a test's screen changes little between frames.
+
+ffmpeg writes into a fresh 0700 folder of ours beside `path` (nobody else can plant a link
+where it writes); at stop the file is moved to `path` (and ffmpeg's log beside it when ffmpeg
+failed), replacing whatever is there, never writing through it.
 """
 
 import os
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
+from . import _safefiles
+from .launch import lifetime_environment
 from .xdisplay import Display, DisplayError
 
 FRAMES_PER_SECOND = 10
@@ -47,9 +54,12 @@ def _screen_size(display, xauthority):
 
 
 class VideoRecorder:
-    """Records `display` into `path` (.webm or .mp4) from start() until stop()."""
+    """Records `display` into `path` (.webm or .mp4) from start() until stop(). With `mode` (a
+    test's artifact) the folder of `path` must be ours and private and the file gets that mode;
+    without, the mode is the umask's."""
 
-    def __init__(self, display, path, xauthority=None, fps=FRAMES_PER_SECOND, size=None):
+    def __init__(self, display, path, xauthority=None, fps=FRAMES_PER_SECOND, size=None,
+                 mode=None):
         extension = os.path.splitext(path)[1].lower()
         if extension not in _CODECS:
             raise ValueError(f"a video is .webm or .mp4, not {path}")
@@ -58,9 +68,18 @@ class VideoRecorder:
         self.xauthority = xauthority
         self.fps = fps
         self.size = size
+        self.mode = mode
         self.process = None
         self.log_path = path + ".log"
-        self._progress_path = path + ".progress"
+        self._work = None
+
+    def _working(self, suffix=""):
+        """Where ffmpeg writes while it records: the private folder."""
+        return os.path.join(self._work, os.path.basename(self.path) + suffix)
+
+    @property
+    def _progress_path(self):
+        return self._working(".progress")
 
     @classmethod
     def for_app(cls, app, path, **options):
@@ -74,7 +93,7 @@ class VideoRecorder:
                  "-y", "-f", "x11grab", "-draw_mouse", "1", "-framerate", str(self.fps),
                  "-video_size", f"{width}x{height}", "-i", self.display,
                  "-stats_period", _PROGRESS_PERIOD, "-progress", self._progress_path]
-                + _CODECS[extension] + ["-r", str(self.fps), self.path])
+                + _CODECS[extension] + ["-r", str(self.fps), self._working()])
 
     def _frames_written(self):
         try:
@@ -95,21 +114,24 @@ class VideoRecorder:
                 self.size = _screen_size(self.display, self.xauthority)
             except DisplayError as error:
                 raise VideoError(f"cannot read the display's size: {error}") from error
-        os.makedirs(os.path.dirname(os.path.abspath(self.path)), exist_ok=True)
-        for stale in (self.path, self._progress_path):
-            if os.path.exists(stale):
-                os.remove(stale)
+        folder = os.path.dirname(os.path.abspath(self.path))
+        os.makedirs(folder, exist_ok=True)
+        self._work = tempfile.mkdtemp(prefix=".vel-video-", dir=folder)
         environment = dict(os.environ, DISPLAY=self.display)
         if self.xauthority:
             environment["XAUTHORITY"] = self.xauthority
-        with open(self.log_path, "wb") as log:
+        # Ended by the watchdog of launched processes if the test process ends before stop().
+        environment = lifetime_environment(environment)
+        with _safefiles.create_exclusive(self._working(".log")) as log:
             self.process = subprocess.Popen(self.command(), stdin=subprocess.PIPE, stdout=log,
                                             stderr=subprocess.STDOUT, env=environment)
         deadline = time.monotonic() + START_TIMEOUT
         while self._frames_written() < 1:
             if self.process.poll() is not None:
-                raise VideoError(f"ffmpeg ended with status {self.process.returncode}: "
-                                 f"{self._log_tail()}")
+                message = (f"ffmpeg ended with status {self.process.returncode}: "
+                           f"{self._log_tail()}")
+                self._kill()
+                raise VideoError(message)
             if time.monotonic() > deadline:
                 self._kill()
                 raise VideoError(f"ffmpeg wrote no frame within {START_TIMEOUT} s")
@@ -118,7 +140,7 @@ class VideoRecorder:
 
     def _log_tail(self):
         try:
-            with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            with open(self._working(".log"), encoding="utf-8", errors="replace") as log:
                 return " ".join(log.read().split()[-40:])
         except OSError:
             return ""
@@ -127,11 +149,24 @@ class VideoRecorder:
         if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self.process = None
+        self._clean()
 
-    def stop(self):
+    def _clean(self):
+        if self._work:
+            shutil.rmtree(self._work, ignore_errors=True)
+            self._work = None
+
+    def stop(self, keep=True):
         """Ends the recording gracefully ('q', then SIGINT, each bounded; SIGKILL last) so that
         ffmpeg encodes every frame it grabbed and closes the file. Returns the file's path, or
-        None if there is no playable file."""
+        None if there is no playable file (or keep is False: nothing is kept)."""
+        try:
+            return self._stop(keep)
+        finally:
+            self._clean()
+
+    def _stop(self, keep):
         process = self.process
         if process is None:
             return None
@@ -151,27 +186,16 @@ class VideoRecorder:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
-        try:
-            os.remove(self._progress_path)
-        except OSError:
-            pass
-        if not (os.path.isfile(self.path) and os.path.getsize(self.path) > 0):
+        video = self._working()
+        if not keep or not (os.path.isfile(video) and os.path.getsize(video) > 0):
             return None
-        if process.returncode == 0:
-            try:
-                os.remove(self.log_path)
-            except OSError:
-                pass
-        return self.path
+        if process.returncode != 0:
+            _safefiles.place(self._working(".log"), self.log_path, self.mode)
+        return _safefiles.place(video, self.path, self.mode)
 
     def discard(self):
-        """Stops and removes the file (a passing test under retain-on-failure)."""
-        self.stop()
-        for path in (self.path, self.log_path):
-            try:
-                os.remove(path)
-            except OSError:
-                pass
+        """Stops and keeps nothing (a passing test under retain-on-failure)."""
+        self.stop(keep=False)
 
     def __enter__(self):
         return self.start()

@@ -95,14 +95,14 @@ def test_a_cancellation_ends_a_long_wait_and_drops_a_queued_request(raw, vel):
     started = time.monotonic()
     connection.send(b'{"jsonrpc": "2.0", "method": "$/cancelRequest", "params": [2]}\n')
     connection.send(b'{"jsonrpc": "2.0", "method": "$/cancelRequest", "params": {"id": 1}}\n')
-    # The wait ends cancelled if it had started, or is dropped unanswered if it had not; the
-    # pick never answers; the version's reply comes at once either way.
+    # The wait ends whether it had started or not, and the pick never runs: both are answered
+    # as cancelled; the version's reply comes at once either way.
     while True:
         reply = connection.reply()
-        assert reply["id"] in (1, 3), reply
+        assert reply["id"] in (1, 2, 3), reply
         if reply["id"] == 3:
             break
-        assert reply["result"] is False and "cancelled" in reply["reason"], reply
+        assert reply["error"]["code"] == -32800, reply
     assert time.monotonic() - started < 3.0
 
 

@@ -3,6 +3,7 @@ suite of their own (retain-on-failure keeps nothing of a passing test, a failing
 opens at its failed step and its video plays)."""
 
 import os
+import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -87,7 +88,8 @@ def test_retain_on_failure_keeps_the_failed_tests_trace_and_video_only(tmp_path,
         cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=240)
     assert run.returncode == 1, run.stdout + run.stderr
     kept = sorted(os.listdir(artifacts))
-    assert len(kept) == 1 and kept[0].endswith("test_fails"), kept
+    # The test's readable id and 8 hex digits of its hash.
+    assert len(kept) == 1 and re.fullmatch(r".*test_fails-[0-9a-f]{8}", kept[0]), kept
     cases = {case.get("name"): case for case in ElementTree.parse(report).iter("testcase")}
     properties = {p.get("name"): p.get("value") for p in cases["test_fails"].iter("property")}
     assert not list(cases["test_passes"].iter("property"))

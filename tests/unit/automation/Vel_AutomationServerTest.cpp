@@ -1,10 +1,12 @@
 // The server's bounds with raw clients in this process: the connection limit, accepting again
-// after descriptors ran out, and the bytes that wait across all clients, on a table of probe
-// methods, one of which holds the testing task until the test lets it go.
+// after descriptors ran out, the bytes that wait across all clients, and the replies to
+// cancelled requests, on a table of probe methods, one of which holds the testing task until the
+// test lets it go.
 #include "Vel_AutomationServer.h"
 
 #include "Vel_AutomationMethods.h"
 #include "Vel_AutomationProtocol.h"
+#include "Vel_AutomationRequests.h"
 
 #include "TaskScheduler.h"
 
@@ -57,6 +59,19 @@ QString filler(int characters) {
     return QString(characters, QLatin1Char('r'));
 }
 void nothing() {}
+int ticks = 0;
+int tick() {
+    return ++ticks;
+}
+bool waitingForCancellation = false;
+// Runs until its client gives up on it, as a long wait over the socket does.
+bool untilCancelled() {
+    waitingForCancellation = true;
+    while (!requestCancelled())
+        TaskScheduler::instance()->yieldToScheduler();
+    waitingForCancellation = false;
+    return true;
+}
 
 const Vel_AutomationMethods& probes() {
     static const Vel_AutomationMethods table = [] {
@@ -65,6 +80,8 @@ const Vel_AutomationMethods& probes() {
         m.add<QString, const QString&>("echo", &echo);
         m.add<QString, int>("filler", &filler);
         m.add<void>("nothing", &nothing);
+        m.add<int>("tick", &tick);
+        m.add<bool>("untilCancelled", &untilCancelled);
         return m;
     }();
     return table;
@@ -153,10 +170,21 @@ private:
     bool reading_ = true;
 };
 
+QByteArray cancellation(const QByteArray& params) {
+    return R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":)" + params + "}\n";
+}
+
+bool isCancelledReply(const QJsonObject& reply) {
+    const QJsonObject error = reply["error"].toObject();
+    return error["code"] == kRequestCancelledCode && error["message"] == "request cancelled" &&
+           !reply.contains("result");
+}
+
 class AutomationServer : public testing::Test {
 protected:
     void SetUp() override {
         warnings.clear();
+        ticks = 0;
         previousHandler_ = qInstallMessageHandler(&collect);
         ASSERT_TRUE(folder_.isValid());
         path_ = folder_.path() + "/s";
@@ -372,6 +400,122 @@ TEST_F(AutomationServer, AClientThatDoesNotReadItsRepliesHoldsUpNobodyElse) {
         EXPECT_EQ(replies.at(static_cast<size_t>(i))["id"], i) << "in order, none lost";
     EXPECT_EQ(replies.back()["result"].toString().size(), kReplyCharacters);
     clients_.clear();
+    EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; })) << server_->waitingBytes();
+}
+
+TEST_F(AutomationServer, AQueuedRequestThatIsCancelledIsAnsweredAtOnceAndNeverRuns) {
+    struct Case {
+        const char* what;
+        QByteArray request;
+        QByteArray cancellation;
+        QJsonValue id;
+    };
+    const Case cases[] = {
+        {"params as an array", request("tick", "[]", 4), cancellation("[4]"), 4},
+        {"params as an object", request("tick", "[]", 5), cancellation(R"({"id":5})"), 5},
+        {"a text id",
+         R"({"jsonrpc":"2.0","method":"tick","params":[],"id":"t"})"
+         "\n",
+         cancellation(R"(["t"])"), "t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient& holder = client(path_);
+        holdTheTask(holder);
+        RawClient& canceller = client(path_);
+        canceller.send(c.request);
+        canceller.send(cancellation("[99]")); // no request of this client: nothing happens
+        canceller.send(c.cancellation);
+        std::vector<QJsonObject> replies;
+        // While the task is still held: the reply does not wait for the request's turn.
+        ASSERT_TRUE(repliesArrive(canceller, replies, 1));
+        EXPECT_TRUE(isCancelledReply(replies.at(0)))
+            << QJsonDocument(replies.at(0)).toJson().data();
+        EXPECT_EQ(replies.at(0)["id"], c.id);
+        held = false;
+        replies.clear();
+        ASSERT_TRUE(repliesArrive(holder, replies, 1));
+        EXPECT_EQ(ticks, 0) << "the cancelled request ran";
+        EXPECT_TRUE(canceller.takeReplies().empty()) << "one reply per request";
+        clients_.clear();
+    }
+    EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; })) << server_->waitingBytes();
+}
+
+TEST_F(AutomationServer, ARunningRequestThatIsCancelledIsAnsweredWithTheCancellation) {
+    RawClient& c = client(path_);
+    c.send(request("untilCancelled", "[]", 7));
+    ASSERT_TRUE(pumpUntil([] { return waitingForCancellation; }));
+    c.send(cancellation("[7]"));
+    std::vector<QJsonObject> replies;
+    ASSERT_TRUE(repliesArrive(c, replies, 1));
+    EXPECT_TRUE(isCancelledReply(replies.at(0))) << QJsonDocument(replies.at(0)).toJson().data();
+    EXPECT_EQ(replies.at(0)["id"], 7);
+    // The client's next request is served as usual.
+    c.send(request("tick", "[]", 8));
+    replies.clear();
+    ASSERT_TRUE(repliesArrive(c, replies, 1));
+    EXPECT_EQ(replies.at(0)["result"], 1);
+}
+
+TEST_F(AutomationServer, EveryRequestWithAnIdIsAnsweredOnceWhenSomeAreCancelled) {
+    const int kRequests = 60;
+    RawClient& holder = client(path_);
+    holdTheTask(holder);
+    RawClient& c = client(path_);
+    for (int id = 1; id <= kRequests; ++id)
+        c.send(request("tick", "[]", id));
+    for (int id = 3; id <= kRequests; id += 3)
+        c.send(cancellation("[" + QByteArray::number(id) + "]"));
+    ASSERT_TRUE(pumpUntil([&] { return c.linesSent() == kRequests + kRequests / 3; }));
+    held = false;
+    std::vector<QJsonObject> replies;
+    ASSERT_TRUE(repliesArrive(c, replies, kRequests));
+    int rounds = 0;
+    pumpUntil([&] { return ++rounds > kSettleRounds; });
+    for (const QJsonObject& late : c.takeReplies())
+        replies.push_back(late);
+    ASSERT_EQ(replies.size(), static_cast<size_t>(kRequests));
+    std::vector<int> answered(kRequests + 1, 0);
+    for (const QJsonObject& reply : replies) {
+        const int id = reply["id"].toInt();
+        ASSERT_TRUE(id >= 1 && id <= kRequests) << QJsonDocument(reply).toJson().data();
+        ++answered.at(static_cast<size_t>(id));
+        EXPECT_EQ(isCancelledReply(reply), id % 3 == 0) << "request " << id;
+    }
+    for (int id = 1; id <= kRequests; ++id)
+        EXPECT_EQ(answered.at(static_cast<size_t>(id)), 1) << "request " << id;
+    EXPECT_EQ(ticks, kRequests - kRequests / 3);
+}
+
+TEST_F(AutomationServer, ACancellationOfAnotherClientsIdCancelsNothing) {
+    RawClient& holder = client(path_);
+    holdTheTask(holder);
+    RawClient& owner = client(path_);
+    RawClient& stranger = client(path_);
+    owner.send(request("tick", "[]", 5));
+    ASSERT_TRUE(pumpUntil([&] { return owner.linesSent() == 1; }));
+    stranger.send(cancellation("[5]"));
+    ASSERT_TRUE(pumpUntil([&] { return stranger.linesSent() == 1; }));
+    held = false;
+    std::vector<QJsonObject> replies;
+    ASSERT_TRUE(repliesArrive(owner, replies, 1));
+    EXPECT_EQ(replies.at(0)["result"], 1);
+    EXPECT_TRUE(stranger.takeReplies().empty());
+}
+
+TEST_F(AutomationServer, ACancelledRequestOfAClosedConnectionIsAnsweredToNobody) {
+    RawClient& leaving = client(path_);
+    leaving.send(request("untilCancelled", "[]", 1));
+    leaving.send(request("tick", "[]", 2));
+    ASSERT_TRUE(pumpUntil([] { return waitingForCancellation; }));
+    clients_.clear();
+    RawClient& next = client(path_);
+    next.send(request("tick", "[]", 3));
+    std::vector<QJsonObject> replies;
+    ASSERT_TRUE(repliesArrive(next, replies, 1));
+    EXPECT_EQ(replies.at(0)["result"], 1) << "the closed connection's queue was dropped";
+    EXPECT_FALSE(waitingForCancellation);
     EXPECT_TRUE(pumpUntil([&] { return server_->waitingBytes() == 0; })) << server_->waitingBytes();
 }
 

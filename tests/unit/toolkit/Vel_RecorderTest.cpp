@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +41,92 @@ QStringList calls(const QList<Vel_Toolkit::Vel_RecordedStep>& steps) {
 
 QStringList recorded() {
     return calls(Vel_Toolkit::recordedSteps());
+}
+
+// What a C++ compiler reads from the body of a string literal with the escapes the recorder
+// writes; null on an escape it does not know or a raw character a line must not hold.
+QString literalMeaning(const QString& body) {
+    QString out;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == '"')
+            return QString();
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= body.size())
+            return QString();
+        const QChar e = body.at(i);
+        static const QHash<QChar, QChar> simple{
+            {'\\', '\\'}, {'"', '"'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}};
+        if (simple.contains(e)) {
+            out += simple.value(e);
+        } else if (e >= '0' && e <= '7') {
+            bool ok = false;
+            out += QChar(body.mid(i, 3).toUShort(&ok, 8));
+            if (!ok || body.mid(i, 3).size() != 3)
+                return QString();
+            i += 2;
+        } else if (e == 'u' || e == 'U') {
+            const int digits = e == 'u' ? 4 : 8;
+            bool ok = false;
+            const uint code = body.mid(i + 1, digits).toUInt(&ok, 16);
+            if (!ok || QChar::isSurrogate(code))
+                return QString();
+            if (code < 0x10000) {
+                out += QChar(ushort(code));
+            } else {
+                out += QChar(QChar::highSurrogate(code));
+                out += QChar(QChar::lowSurrogate(code));
+            }
+            i += digits;
+        } else {
+            return QString();
+        }
+    }
+    return out;
+}
+
+// A character that must never be raw in a generated line: a control, a line or paragraph
+// separator, a lone surrogate.
+bool holdsRawControl(const QString& line) {
+    for (int i = 0; i < line.size(); ++i) {
+        const ushort c = line.at(i).unicode();
+        const bool paired =
+            line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate();
+        if (paired) {
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029 ||
+            line.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// Texts an application may hold that broke generated scripts: markup, separators, quotes, a
+// lone surrogate, NUL, ESC, a trailing backslash.
+const QList<QString>& hostileTexts() {
+    static const QList<QString> texts{
+        QStringLiteral("<!--<script "),
+        QStringLiteral("</script>"),
+        QStringLiteral("<script>alert(1)</script>"),
+        QString(QChar(0x2028)) + "line",
+        QString(QChar(0x2029)) + "para",
+        QStringLiteral("]]>"),
+        QStringLiteral("\"'&"),
+        QStringLiteral("a") + QChar(0xd800) + "b",
+        QString::fromUtf8("nul\0after", 9),
+        QStringLiteral("\x1b]0;title\x07 and \x1b]52;c;AAAA\x07"),
+        QStringLiteral("two\nlines\r\nand a CR\r"),
+        // An escape followed by a digit must not take the digit in.
+        QString(QChar(1)) + "2 and " + QChar(0) + "7",
+        QStringLiteral("ends in a backslash\\"),
+        QString::fromUtf8("W\xc3\xb6rld \xf0\x9f\x98\x80"),
+    };
+    return texts;
 }
 
 class RecorderTest : public testing::Test {
@@ -324,6 +411,61 @@ TEST_F(RecorderTest, StepsAsDataCarryFunctionArgumentsAndCall) {
               QVariantMap({{"x", 3}, {"y", -4}}));
     EXPECT_EQ(stepCall(drag), "dragAndDrop(\"ClipList\", QPoint(3, -4), false)");
     EXPECT_EQ(stepCall({"", {}, "a comment"}), "// a comment");
+}
+
+TEST(RecorderOutput, HostileTextsAreOneLineLiteralsThatMeanTheText) {
+    for (const QString& text : hostileTexts()) {
+        for (const char* function : {"mouseLeftClick", "keyType"}) {
+            const QString call = stepCall({function, {text, false}, ""});
+            const QString head = QString(function) + "(\"";
+            const QString tail = "\", false)";
+            ASSERT_TRUE(call.startsWith(head) && call.endsWith(tail)) << call.toStdString();
+            EXPECT_FALSE(holdsRawControl(call)) << call.toStdString();
+            // No UTF-8 literal can hold a lone surrogate: it reads as U+FFFD.
+            QString meant = text;
+            for (int i = 0; i < meant.size(); ++i) {
+                const bool pair = meant.at(i).isHighSurrogate() && i + 1 < meant.size() &&
+                                  meant.at(i + 1).isLowSurrogate();
+                if (pair)
+                    ++i;
+                else if (meant.at(i).isSurrogate())
+                    meant[i] = QChar(0xfffd);
+            }
+            EXPECT_EQ(
+                literalMeaning(call.mid(head.size(), call.size() - head.size() - tail.size())),
+                meant)
+                << call.toStdString();
+        }
+    }
+}
+
+TEST(RecorderOutput, HostileCommentsStayOnTheirLine) {
+    for (const QString& text : hostileTexts()) {
+        const QString line = stepCall({"", {}, QStringLiteral("chose ") + text});
+        EXPECT_TRUE(line.startsWith("// chose ")) << line.toStdString();
+        EXPECT_FALSE(holdsRawControl(line)) << line.toStdString();
+        // A backslash at the end of a "//" line splices the next line into the comment.
+        EXPECT_FALSE(line.endsWith('\\')) << line.toStdString();
+    }
+    EXPECT_EQ(stepCall({"", {}, QString::fromUtf8("a\0b\x1b", 4)}), "// a\\x00b\\x1b");
+    // A key that is no enumerator name is written as a string, not as code.
+    EXPECT_EQ(stepCall({"keyPressAndRelease", {"Key_A); system(\"x\"", false}, ""}),
+              "keyPressAndRelease(\"Key_A); system(\\\"x\\\"\", false)");
+}
+
+TEST_F(RecorderTest, AMenuItemWithAFullStopAndANulIsACommentOnOneLine) {
+    QMenu* file = window->findChild<QMenu*>("File");
+    ASSERT_NE(file, nullptr);
+    QAction* item = file->addAction(QString::fromUtf8("Save.as\0now", 11));
+    clickItem(child("MenuBar"), "File");
+    ASSERT_TRUE(file->isVisible());
+    click(file, Qt::LeftButton, file->actionGeometry(item).center());
+    const auto steps = Vel_Toolkit::recordedSteps();
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_TRUE(steps.at(0).function.isEmpty());
+    const QString line = stepCall(steps.at(0));
+    EXPECT_FALSE(holdsRawControl(line)) << line.toStdString();
+    EXPECT_TRUE(line.contains("Save.as\\x00now")) << line.toStdString();
 }
 
 } // namespace
