@@ -225,11 +225,14 @@ class Client:
     reason ("" when it left none) and the exception it raised (None when it returned).
 
     Before anything is sent the server's user is checked: a socket served by another user (one
-    who swapped the socket's folder, say) raises PeerRefused. A path longer than a local
+    who swapped the socket's folder, say) raises PeerRefused. With `launched_pid`, the server
+    must also be that process or one of its descendants (vel.launch passes the process it
+    started: a helper that took the socket first is refused). A path longer than a local
     socket's address holds raises ValueError.
     """
 
-    def __init__(self, path, timeout=DEFAULT_CALL_TIMEOUT, strict=True, wait=DEFAULT_WAIT_MS):
+    def __init__(self, path, timeout=DEFAULT_CALL_TIMEOUT, strict=True, wait=DEFAULT_WAIT_MS,
+                 launched_pid=None):
         self.path = path
         self.timeout = timeout
         self.strict = strict
@@ -257,7 +260,7 @@ class Client:
             connection.close()
             raise ApplicationGone(f"cannot connect to {path}: {error}") from error
         try:
-            _check_peer(connection, path)
+            _check_peer(connection, path, launched_pid)
         except BaseException:
             connection.close()
             raise
@@ -472,8 +475,35 @@ class Client:
         return base64.b64decode(encoded) if encoded else None
 
 
-def _check_peer(connection, path):
-    """Raises PeerRefused unless the server at the other end runs as this process's user."""
+# A process tree is walked up at most this many parents: a longer chain is a loop or noise.
+_MAX_ANCESTRY = 64
+
+
+def _parent_of(pid):
+    """The parent process of `pid` from /proc, or None when it cannot be read."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            text = stat.read()
+    except OSError:
+        return None
+    # The command name may hold spaces and parentheses: the fields follow its last ")".
+    fields = text[text.rfind(b")") + 2:].split()
+    return int(fields[1]) if len(fields) > 1 else None
+
+
+def _descends_from(pid, ancestor):
+    for _ in range(_MAX_ANCESTRY):
+        if pid == ancestor:
+            return True
+        if pid is None or pid <= 1:
+            return False
+        pid = _parent_of(pid)
+    return False
+
+
+def _check_peer(connection, path, launched_pid=None):
+    """Raises PeerRefused unless the server at the other end runs as this process's user (and,
+    with `launched_pid`, is that process or one of its descendants)."""
     try:
         credentials = connection.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED,
                                             _PEER_CREDENTIALS.size)
@@ -486,6 +516,10 @@ def _check_peer(connection, path):
         raise PeerRefused(f"refusing {path}: its server (process {pid}) runs as user "
                           f"{_user_name(uid)}, not as this user {_user_name(own)}; nothing was "
                           f"sent")
+    if launched_pid is not None and not _descends_from(pid, launched_pid):
+        raise PeerRefused(f"refusing {path}: its server is process {pid}, which is not the "
+                          f"launched process {launched_pid} nor one of its descendants; nothing "
+                          f"was sent")
 
 
 _PY_TYPES = {

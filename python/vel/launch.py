@@ -152,7 +152,8 @@ class Application(Client):
         self.xauthority = xauthority
         # The application's environment: what else of ours talks to its display uses it too.
         self.environment = environment
-        super().__init__(path, timeout=call_timeout, strict=strict, wait=wait)
+        super().__init__(path, timeout=call_timeout, strict=strict, wait=wait,
+                         launched_pid=process.pid if process is not None else None)
 
     @property
     def pid(self):

@@ -234,6 +234,19 @@ def test_the_client_checks_the_servers_user_before_it_sends(vel, monkeypatch):
         assert client.version()["protocol"] == 1
 
 
+def test_the_client_refuses_a_server_that_is_not_the_launched_process(vel):
+    import vel as vel_module
+    # The window manager is no ancestor of the application: as if it had taken the socket.
+    if vel.window_manager is None:
+        pytest.skip("the check is told another process than the server: here the manager")
+    with pytest.raises(vel_module.PeerRefused, match="not the launched process"):
+        vel_module.Client(vel.path, launched_pid=vel.window_manager.pid)
+    # The launched process itself, and any of its ancestors (this test), are accepted.
+    for accepted in (vel.pid, os.getpid()):
+        with vel_module.Client(vel.path, launched_pid=accepted) as client:
+            assert client.version()["protocol"] == 1
+
+
 # Starts of the application while the other user swaps its socket folder.
 RACE_TRIES = 40
 # Connections tried while the swapping goes on, after each start.
