@@ -5,6 +5,7 @@
 #include "Vel_GuiThread.h"
 #include "Vel_InputBackend.h"
 #include "Vel_ScreenPixels.h"
+#include "Vel_Waits.h"
 
 #include "Rox_WindowOrder.h"
 
@@ -342,6 +343,32 @@ Actionability actionabilityOnGuiThread(QWidget* target, const QPoint& point, Act
                      : actionability(guarded, point, kind);
     });
     return result;
+}
+
+namespace {
+
+bool windowIsElsewhere(const Rox_PointOfInterest& poi) {
+    bool known = false;
+    Actionability found;
+    runOnGuiThread(
+        [&] { found = windowObstacle(poi.getWidget(), poi.getScreenCoordinates(), &known); });
+    return found.obstacle == Obstacle::Covered;
+}
+
+} // namespace
+
+Rox_PointOfInterest aimOnceTheWindowIsThere(const Rox_PointOfInterest& poi,
+                                            const std::function<Rox_PointOfInterest()>& aimAgain) {
+    if (!poi.getWidget() || !windowIsElsewhere(poi))
+        return poi;
+    Rox_PointOfInterest aimed = poi;
+    waitUntil(
+        [&] {
+            aimed = aimAgain();
+            return !aimed.getWidget() || !windowIsElsewhere(aimed);
+        },
+        kWindowPlacementWaitMs);
+    return aimed;
 }
 
 } // namespace Detail

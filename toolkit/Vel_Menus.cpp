@@ -1,5 +1,7 @@
 #include "Vel_Menus.h"
 
+#include "Vel_Actionability.h"
+
 #include "Vel_FailureReason.h"
 #include "Vel_InputDelivery.h"
 #include "Vel_KeyOperations.h"
@@ -566,9 +568,14 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
             return false;
         }
         if (!isMenuOpen(item)) {
-            const Rox_PointOfInterest title = i == 0 && windowBar
-                                                  ? Detail::findTarget(item, windowBar, nullptr)
-                                                  : Rox_PointOfInterest();
+            // A window manager may still be placing the window: the title is aimed at once
+            // the window is where the application thinks it is.
+            const auto findTitle = [&] {
+                return i == 0 && windowBar ? Detail::findTarget(item, windowBar, nullptr)
+                                           : Rox_PointOfInterest();
+            };
+            const Rox_PointOfInterest title =
+                Detail::aimOnceTheWindowIsThere(findTitle(), findTitle);
             result = title.getWidget() ? mouseClick(title, Vel_MouseDevice::LeftButton, 1)
                                        : mouseLeftClick(parent + kItemSeparator + item);
             clicked = true;

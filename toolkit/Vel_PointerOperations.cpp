@@ -105,6 +105,11 @@ void bringIntoView(const QString& name, Aim& aim) {
     });
     if (scrolled)
         aimAt(name, aim);
+    // A window that the window manager is still placing is not yet where its widgets say.
+    aim.poi = Vel_Toolkit::Detail::aimOnceTheWindowIsThere(aim.poi, [&] {
+        aimAt(name, aim);
+        return aim.poi;
+    });
     Vel_Toolkit::Detail::runOnGuiThread([&] {
         QWidget* widget = aim.poi.getWidget();
         if (!widget || aim.named.item.valid())

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRect>
 #include <QThread>
 
 bool vel_waitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -45,6 +46,24 @@ bool vel_showAndActivate(QWidget* window, int timeoutMs) {
                 return true;
             window->activateWindow();
             return false;
+        },
+        timeoutMs);
+}
+
+bool vel_waitUntilPlaced(QWidget* window, int quietMs, int timeoutMs) {
+    if (!window)
+        return false;
+    QRect last = window->frameGeometry();
+    QElapsedTimer still;
+    still.start();
+    return vel_waitUntil(
+        [&] {
+            const QRect now = window->frameGeometry();
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() >= quietMs;
         },
         timeoutMs);
 }

@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     if (served) {
         // Nothing gives a window the focus without a window manager: the application does.
         vel_showAndActivate(&window);
+        // A window manager places the window as it maps it: the first requests aim at where
+        // it ends up, not where it was shown.
+        vel_waitUntilPlaced(&window);
         return app.exec();
     }
     const int yieldIndex = app.arguments().indexOf("--yield-cost");

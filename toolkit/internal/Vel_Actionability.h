@@ -12,6 +12,10 @@
 #include <QString>
 #include <QWidget>
 
+#include "Rox_PointOfInterest.h"
+
+#include <functional>
+
 namespace Vel_Toolkit {
 namespace Detail {
 
@@ -81,6 +85,16 @@ VEL_EXPORT Actionability targetObstacle(QWidget* target, const QPoint& point);
 VEL_EXPORT Actionability windowObstacle(QWidget* target, const QPoint& point, bool* known);
 // the application's widget at the point when it is neither the target nor inside it.
 VEL_EXPORT Actionability widgetObstacle(QWidget* target, const QPoint& point, bool windowKnown);
+
+// How long a target's window may take to be where the application thinks it is: a window
+// manager places a window as it maps it, and the application hears where a moment later.
+constexpr int kWindowPlacementWaitMs = 1000;
+
+// `poi` when the window system shows its widget's window at its point; otherwise `aimAgain`
+// looked up until it does (or it finds nothing), at most kWindowPlacementWaitMs; then the last
+// aim, which the press check refuses with its reason. Any thread.
+VEL_EXPORT Rox_PointOfInterest aimOnceTheWindowIsThere(
+    const Rox_PointOfInterest& poi, const std::function<Rox_PointOfInterest()>& aimAgain);
 
 // The description of a window in a reason: its title in quotes, else its object name.
 VEL_EXPORT QString describeWindow(const QWidget* window);
