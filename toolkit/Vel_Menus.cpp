@@ -580,6 +580,10 @@ bool menuBarSelect(const QString& menuBar, const QString& path) {
                                        : mouseLeftClick(parent + kItemSeparator + item);
             clicked = true;
             waitForPopup(item, action ? action->menu() : nullptr, i + 1 < items.size());
+            // A refused click ends the walk: the items after it are in no menu that opened,
+            // and the reason stays that of what refused it (a modal dialog, a cover).
+            if (!result)
+                break;
         }
         QWidget* next = action ? action->menu() : nullptr;
         owner = menuOwner(next ? next : widgetNamedByItem(item));

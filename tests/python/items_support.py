@@ -10,7 +10,7 @@ A test module takes the fixture with `from items_support import items_app`."""
 
 import pytest
 
-from vel import launch
+from obstacles_support import launch_with_argument
 
 ITEMS_ARGUMENT = "--items"
 
@@ -18,8 +18,5 @@ ITEMS_ARGUMENT = "--items"
 @pytest.fixture
 def items_app(sample_app_argv, request):
     """The sample application with its items window, as a connected client."""
-    config = request.config
-    with launch(sample_app_argv + [ITEMS_ARGUMENT], display=config.getoption("vel_display"),
-                timeout=config.getoption("vel_timeout"),
-                wait=config.getoption("vel_wait")) as app:
+    with launch_with_argument(sample_app_argv, request.config, ITEMS_ARGUMENT) as app:
         yield app

@@ -14,13 +14,17 @@ from vel import launch
 OBSTACLES_ARGUMENT = "--obstacles"
 
 
+def launch_with_argument(sample_app_argv, config, argument):
+    """The sample application started with `argument`, under the plugin's display, launch
+    bound and wait (a context manager giving the connected client)."""
+    return launch(sample_app_argv + [argument], display=config.getoption("vel_display"),
+                  timeout=config.getoption("vel_timeout"), wait=config.getoption("vel_wait"))
+
+
 @pytest.fixture
 def obstacles(sample_app_argv, request):
     """The sample application with its obstacles window, as a connected client."""
-    config = request.config
-    with launch(sample_app_argv + [OBSTACLES_ARGUMENT], display=config.getoption("vel_display"),
-                timeout=config.getoption("vel_timeout"),
-                wait=config.getoption("vel_wait")) as app:
+    with launch_with_argument(sample_app_argv, request.config, OBSTACLES_ARGUMENT) as app:
         yield app
 
 

@@ -8,6 +8,8 @@ import time
 import vel as vel_module
 
 CANCELLED = -32800
+# Only to catch a request left waiting: the replies take milliseconds.
+HANG_SECONDS = 30
 
 
 def cancel(connection, request_id, as_object=False):
@@ -49,8 +51,8 @@ def test_a_cancelled_running_wait_and_queued_requests_are_each_answered_once(raw
         assert reply["error"] == {"code": CANCELLED, "message": "request cancelled"}, reply
         assert "result" not in reply, reply
     assert seen[5]["result"]["protocol"] == 1
-    # Nothing waited out the ten minutes.
-    assert time.monotonic() - started < 30.0
+    # Nothing waited out the ten minutes (a hang bound only: the replies come in milliseconds).
+    assert time.monotonic() - started < HANG_SECONDS
 
 
 def test_a_cancellation_of_a_finished_request_gets_no_reply(raw, vel):

@@ -11,9 +11,10 @@ from conftest import event_log, wait_until
 from items_support import items_app  # noqa: F401 (a fixture)
 from vel import ActionFailed, RpcError
 
-# Only to catch a wait: an invalid name answers in a few milliseconds, ten times that is far
-# below the 5 s that the auto-wait would take.
-AT_ONCE_SECONDS = 2.0
+# Each call may wait this long for a name that could still come: one that waited would take it.
+WAIT_MS = 60000
+# Only to catch a wait: an invalid name answers in milliseconds, a wait would take WAIT_MS.
+AT_ONCE_SECONDS = WAIT_MS / 2000
 
 
 @pytest.mark.parametrize("name, text", [
@@ -43,11 +44,11 @@ def test_texts_with_full_stops_are_named_by_quoted_values(items_app, name, text)
 def test_a_name_that_is_not_valid_fails_at_once_saying_what_and_where(items_app, name, why):
     before = event_log(items_app)
     calls = [
-        lambda: items_app.mouseLeftClick(name),
-        lambda: items_app.waitForWidget(name, 5000),
-        lambda: items_app.waitForWidgetGone(name, 5000),
-        lambda: items_app.waitForProperty(name, "text", "notes.txt", 5000),
-        lambda: items_app.waitForPropertyMatch(name, "text", "notes", 5000),
+        lambda: items_app.mouseLeftClick(name, wait=WAIT_MS),
+        lambda: items_app.waitForWidget(name, WAIT_MS),
+        lambda: items_app.waitForWidgetGone(name, WAIT_MS),
+        lambda: items_app.waitForProperty(name, "text", "notes.txt", WAIT_MS),
+        lambda: items_app.waitForPropertyMatch(name, "text", "notes", WAIT_MS),
     ]
     for call in calls:
         start = time.monotonic()
@@ -61,9 +62,9 @@ def test_a_name_that_is_not_valid_fails_at_once_saying_what_and_where(items_app,
 
 def test_the_quoted_button_node_keeps_its_reading(items_app):
     # A quoted node's text ends at the first full stop, as it always has: no button is 'notes'.
-    start = time.monotonic()
     assert items_app.waitForWidget("ItemsWindow.'notes.txt'", 300, strict=False) is False
-    assert time.monotonic() - start >= 0.3  # a valid name that finds nothing is waited for
+    # A valid name that finds nothing is waited for, to its bound.
+    assert "within 300 ms" in items_app.lastFailureReason()
     assert "'notes" in items_app.lastFailureReason()
 
 

@@ -25,6 +25,12 @@ MODAL_CASES = [
     ("double-click", lambda app: app.mouseLeftDoubleClick("MainWindow.NameEdit", wait=0)),
     ("fill", lambda app: app.fill("MainWindow.NameEdit", "abc", wait=0)),
     ("click a tab", lambda app: app.mouseLeftClick("MainWindow.Pages", wait=0)),
+    ("choose in a context menu",
+     lambda app: app.contextMenuSelect("MainWindow.ContextArea", "Copy", wait=0)),
+    ("drag between lists",
+     lambda app: app.dragAndDrop("MainWindow.ClipList.Clip A", "MainWindow.BinList",
+                                 {"x": 0, "y": 0}, False)),
+    ("walk the menu bar", lambda app: app.menuBarSelect("MainWindow.MenuBar", "File.Save")),
 ]
 
 
