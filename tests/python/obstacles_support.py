@@ -6,6 +6,8 @@ popup. Its event log also names the widget that every real press and key press r
 A test module takes the fixture and the helpers with
 `from obstacles_support import obstacles, log_mark, log_since`."""
 
+import contextlib
+
 import pytest
 
 from conftest import event_log
@@ -14,11 +16,19 @@ from vel import launch
 OBSTACLES_ARGUMENT = "--obstacles"
 
 
+# How long the main window may take to become active at the start (a hang bound only).
+ACTIVE_MS = 30000
+
+
+@contextlib.contextmanager
 def launch_with_argument(sample_app_argv, config, argument):
     """The sample application started with `argument`, under the plugin's display, launch
-    bound and wait (a context manager giving the connected client)."""
-    return launch(sample_app_argv + [argument], display=config.getoption("vel_display"),
-                  timeout=config.getoption("vel_timeout"), wait=config.getoption("vel_wait"))
+    bound and wait, given once its main window is active: until then the application asks for
+    that, and a click on its other window would lose the focus again."""
+    with launch(sample_app_argv + [argument], display=config.getoption("vel_display"),
+                timeout=config.getoption("vel_timeout"), wait=config.getoption("vel_wait")) as app:
+        app.waitForProperty("MainWindow", "isActiveWindow", True, ACTIVE_MS)
+        yield app
 
 
 @pytest.fixture

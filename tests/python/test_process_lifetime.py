@@ -34,8 +34,9 @@ with vel.launch(argv, timeout=60) as app:
           flush=True)
     time.sleep(600)
 """
-# Everything must be gone within this after the SIGKILL (the watchdog's TERM, then KILL).
-GONE_SECONDS = 5.0
+# The watchdog ends them in about 2 s on an idle machine (SIGTERM, then SIGKILL 2 s later): the
+# bound only catches a process left running, with room for a busy machine.
+GONE_SECONDS = 30.0
 LAUNCH_SECONDS = 90.0
 # A descendant that leaves the application's session, as a bus daemon does.
 DETACHED = "setsid sleep 600 & exec \"$@\""
